@@ -35,12 +35,12 @@ void Laser::SetY(float v) {
 void Laser::Move(float distance) {
     if (direction == RIGHT) {
         x = distance + x;
-        if (x > float(SCREEN_WIDTH) + LASER_OFFSCREEN_MARGIN) {
+        if (x > float(SCREEN_WIDTH) + SHOT_OFFSCREEN_MARGIN) {
             enabled = false;
         }
     } else {
         x = x - distance;
-        if (x < -LASER_OFFSCREEN_MARGIN) {
+        if (x < -SHOT_OFFSCREEN_MARGIN) {
             enabled = false;
         }
     }

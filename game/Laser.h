@@ -3,11 +3,10 @@
 // itself out of flight once it has left the screen. Free slots are reused.
 #pragma once
 
+#include "Rules.h"
+
 constexpr int LEFT = 1;  // flies towards smaller x (RED's shots)
 constexpr int RIGHT = 2; // flies towards larger x (BLUE's shots)
-
-// How far past a screen edge a shot still flies, so its picture leaves whole.
-constexpr float LASER_OFFSCREEN_MARGIN = 25.0f; // px
 
 class Laser {
   public:

@@ -6,6 +6,7 @@
 #include "MatchClock.h"
 #include "MatchEvents.h"
 #include "Report.h"
+#include "Rules.h"
 
 #include <SDL_timer.h>
 #include <cstdio>
@@ -14,21 +15,8 @@
 
 namespace {
 
-constexpr double MS_TO_SECONDS = 0.001;    // s per ms
-constexpr float LASER_SPEED = 500.0f;      // px/s, both colours
-constexpr float SHIP_SPEED = 500.0f;       // px/s, each direction
-constexpr float BANNER_SPEED = 50.0f;      // px/s
-constexpr float RED_LEFT_LIMIT = 450.0f;   // px, keeps RED in the right half
-constexpr float BLUE_RIGHT_LIMIT = 350.0f; // px, keeps BLUE in the left half
-
-// The hit box around a ship: its nose side reaches BOX_NEAR, its tail side
-// BOX_FAR, and a shot's tip lies LASER_TIP ahead of its centre.
-constexpr float HIT_HALF_HEIGHT = 75.0f; // px
-constexpr float LASER_TIP = 20.0f;       // px
-constexpr float BOX_NEAR = 35.0f;        // px
-constexpr float BOX_FAR = 75.0f;         // px
-
-constexpr int WINNING_SCORE = 3;   // points
+constexpr double MS_TO_SECONDS = 0.001; // s per ms
+constexpr float BANNER_SPEED = 50.0f;   // px/s
 constexpr int WIN_EXIT_STATUS = 0;
 
 // Holds the longest line either format can make: "Blue wins " and three
@@ -39,7 +27,7 @@ constexpr int RESULT_LINE_SIZE = 64; // bytes
 // sx + BOX_NEAR; BLUE's are the mirror image. Strict on every side.
 bool Hits(const Laser& shot, int shooterId, const Ship& target) {
     const bool leftward = shooterId == RED;
-    const float tip = leftward ? shot.GetX() - LASER_TIP : shot.GetX() + LASER_TIP;
+    const float tip = leftward ? shot.GetX() - SHOT_TIP : shot.GetX() + SHOT_TIP;
     const float sx = target.GetX();
     const float sy = target.GetY();
     const float boxLeft = leftward ? sx - BOX_FAR : sx - BOX_NEAR;
@@ -116,8 +104,7 @@ void ReportResult(const Player& red, const Player& blue, int winner, float fps) 
     if (winner == RED) {
         std::snprintf(line, sizeof line, "Red wins %i-%i ( %i fps )", red.score, blue.score, rate);
     } else {
-        std::snprintf(line, sizeof line, "Blue wins %i-%i ( %i fps )", blue.score, red.score,
-                      rate);
+        std::snprintf(line, sizeof line, "Blue wins %i-%i ( %i fps )", blue.score, red.score, rate);
     }
     Report().Message(line);
 }
@@ -138,10 +125,10 @@ int PlayRules(Player& red, Player& blue, Scroller& scroller, const Controls& con
             return BLUE;
         }
         if (redShot.IsEnabled()) {
-            redShot.Move(dt * LASER_SPEED);
+            redShot.Move(dt * SHOT_SPEED);
         }
         if (blueShot.IsEnabled()) {
-            blueShot.Move(dt * LASER_SPEED);
+            blueShot.Move(dt * SHOT_SPEED);
         }
     }
 

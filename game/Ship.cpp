@@ -4,7 +4,6 @@
 #include "Laser.h"
 #include "MatchClock.h"
 #include "Report.h"
-#include "Screen.h"
 
 #include <SDL_timer.h>
 
@@ -16,7 +15,7 @@ bool PauseOver(Uint32 now, Uint32 lastFire) { return Uint32(now - lastFire) >= F
 } // namespace
 
 void Ship::SetX(float v) {
-    if (OutsideScreen(v, SCREEN_WIDTH)) {
+    if (v < BLUE_LEFT_LIMIT || v > RED_RIGHT_LIMIT) {
         Report().Warning("Ship::SetX()", "Value out of range");
         return;
     }
@@ -24,7 +23,7 @@ void Ship::SetX(float v) {
 }
 
 void Ship::SetY(float v) {
-    if (OutsideScreen(v, SCREEN_HEIGHT)) {
+    if (v < SHIP_TOP || v > SHIP_BOTTOM) {
         Report().Warning("Ship::SetY()", "Value out of range");
         return;
     }

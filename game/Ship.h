@@ -3,12 +3,12 @@
 // from which it enforces the pause between two shots.
 #pragma once
 
+#include "Rules.h"
+
 #include <SDL_types.h>
 
 class Laser;
 class MatchClock;
-
-constexpr Uint32 FIRE_PAUSE = 500; // ms between two shots of one ship
 
 class Ship {
   public:
@@ -18,7 +18,8 @@ class Ship {
     float GetY() const { return y; }
     Uint32 GetLastFire() const { return lastFire; }
 
-    // Both accept 0 up to the screen size; anything beyond is refused, not clamped.
+    // x accepts BLUE_LEFT_LIMIT to RED_RIGHT_LIMIT, y SHIP_TOP to SHIP_BOTTOM; anything
+    // beyond is refused, not clamped.
     void SetX(float v);
     void SetY(float v);
 

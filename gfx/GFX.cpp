@@ -33,6 +33,14 @@ void GFX::Draw(const Player& red, const Player& blue, const Scroller& scroller, 
     }
 }
 
+void GFX::SetFliers(const Fliers& shown) {
+    if (!IsFlier(shown.red) || !IsFlier(shown.blue)) {
+        Report().Warning("GFX::SetFliers()", "Not a flier");
+        return;
+    }
+    fliers = shown;
+}
+
 void GFX::DrawBoom(int player) {
     if (player != RED && player != BLUE) {
         Report().Error("GFX::DrawBoom()", "Player must me RED or BLUE");

@@ -3,6 +3,7 @@
 // screenshot, and the explosion banner shown when a ship is destroyed.
 #pragma once
 
+#include "Fliers.h"
 #include "Pictures.h"
 #include "Sprite.h"
 
@@ -11,6 +12,7 @@
 struct SDL_Surface;
 struct Player;
 class Scroller;
+class Notice;
 
 constexpr int SUBSYSTEM_SDL = 1;   // the real display
 constexpr int SUBSYSTEM_DUMMY = 2; // accepts everything and draws nothing
@@ -27,6 +29,25 @@ class GFX {
     // Composes one whole frame from the players and the banner and shows it;
     // with screenshot set, the frame is saved as "screenshot.bmp" first.
     void Draw(const Player& red, const Player& blue, const Scroller& scroller, bool screenshot);
+
+    // Shows notice over every frame from the next one on, until it is set
+    // again; nullptr (as at the start) shows none. The notice is read at each
+    // frame, so changes to it show without a new call; it must outlive its use.
+    void SetNotice(const Notice* shown) { notice = shown; }
+    const Notice* GetNotice() const { return notice; }
+
+    // Shows line, in the notice's font, as the banner in place of its picture
+    // (which names both ships' keys) from the next frame on; nullptr (as at
+    // the start) shows the picture. At most a screen's width of it shows; it
+    // must outlive its use.
+    void SetBannerLine(const char* line) { bannerLine = line; }
+    const char* GetBannerLine() const { return bannerLine; }
+
+    // Who flies each ship: the word by each health bar from the next frame on
+    // and, when set before Init, the opening picture's wording. A value that
+    // is no Flier is refused, the fliers unchanged.
+    void SetFliers(const Fliers& shown);
+    const Fliers& GetFliers() const { return fliers; }
 
     // Starts (or restarts) the one-second explosion banner of RED or BLUE;
     // any other identity is fatal.
@@ -50,6 +71,9 @@ class GFX {
     void dummyInit() {}
     void sdlDraw(const Player& red, const Player& blue, const Scroller& scroller, bool screenshot);
     void dummyDraw() {}
+    // Over the opening picture, with its top-left corner at (x, y): the line
+    // and the panels of keys that say who flies which ship.
+    void sdlOpeningWords(int x, int y) const;
 
     Uint8 initialized = 0;
     Uint8 booming = 0;
@@ -57,6 +81,9 @@ class GFX {
     Uint32 redBoomStart = 0;  // SDL ticks
     Uint32 blueBoomStart = 0; // SDL ticks
     int boomMask = 0;         // RED | BLUE of the explosions showing
+    const Notice* notice = nullptr;
+    const char* bannerLine = nullptr;
+    Fliers fliers;
 };
 
 // The display and the pictures: filled once by the SDL set-up, then only read
@@ -73,6 +100,10 @@ extern SDL_Surface* laserBlueImage;
 extern SDL_Surface* boomImage;
 extern SDL_Surface* redBoomImage;
 extern SDL_Surface* blueBoomImage;
+extern SDL_Surface* fontImage;
+// The notice's half-dark panel, made by the set-up in the screen's format at
+// the largest size a notice needs; a notice shows its top-left part.
+extern SDL_Surface* noticePanel;
 
 // The variable above that holds a picture of the list.
 SDL_Surface*& SurfaceOf(Picture picture);

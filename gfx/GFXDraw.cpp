@@ -4,6 +4,7 @@
 #include "Blit.h"
 #include "GFX.h"
 #include "Layout.h"
+#include "Notice.h"
 #include "Screenshot.h"
 
 #include "../game/Player.h"
@@ -11,6 +12,7 @@
 #include "../game/Scroller.h"
 
 #include <SDL.h>
+#include <cstring>
 
 namespace {
 constexpr Uint32 BOOM_TIME = 1000; // ms an explosion shows
@@ -52,6 +54,67 @@ void Score(int score, int x) {
     SpriteOf(Picture::DIGITS).Draw(DIGIT_WIDTH * score, DIGIT_WIDTH, screen, x, SCORE_Y);
 }
 
+// A line of the notice with its top-left corner at (x, y), most cells at
+// most; a longer line shows the cut mark in its last cell.
+void NoticeLine(const char* line, int shown, bool cut, int x, int y) {
+    const Sprite& font = SpriteOf(Picture::FONT);
+    for (int i = 0; i < shown; ++i) {
+        const int cell = cut && i == shown - 1 ? FONT_CUT_CELL : FontCell(line[i]);
+        font.Draw(cell * FONT_CELL_WIDTH, FONT_CELL_WIDTH, screen, x + i * FONT_CELL_WIDTH, y);
+    }
+}
+
+// The word by a ship's health bar that says who flies it, if its flier has
+// one: over the bar, or under the ship when the ship is too near the top.
+void Label(const Player& player, Flier flier) {
+    const char* word = LabelOf(flier);
+    const int length = int(std::strlen(word));
+    if (length == 0) {
+        return;
+    }
+    const int width = length * FONT_CELL_WIDTH + 2 * LABEL_PAD_X;
+    const int x = int(player.ship.GetX()) - width / 2;
+    const int shipY = int(player.ship.GetY());
+    const int over = shipY - BAR_ABOVE - LABEL_GAP - FONT_CELL_HEIGHT;
+    const int y = over >= 0 ? over : shipY - SHIP_HALF + SHIP_SIZE + LABEL_GAP;
+    BlitAt(noticePanel, 0, width, FONT_CELL_HEIGHT, screen, x, y);
+    NoticeLine(word, length, false, x + LABEL_PAD_X, y);
+}
+
+// Puts the stars back over a part of the screen, wiping what was drawn there.
+void StarsOver(int x, int y, int w, int h) {
+    SDL_Rect source = {Sint16(x), Sint16(y), Uint16(w), Uint16(h)};
+    SDL_Rect place = source;
+    SDL_BlitSurface(starsImage, &source, screen, &place);
+}
+
+// The notice's lines, each centred, over its panel.
+void NoticeOver(const Notice& notice) {
+    const int count = notice.GetLineCount();
+    if (count == 0) {
+        return;
+    }
+    const bool top = notice.GetPlace() == NoticePlace::TOP;
+    const int most = top ? NOTICE_TOP_CHARS : NOTICE_MIDDLE_CHARS;
+    int lengths[NOTICE_LINES];
+    int widest = 0;
+    for (int i = 0; i < count; ++i) {
+        lengths[i] = int(std::strlen(notice.GetLine(i)));
+        const int shown = lengths[i] < most ? lengths[i] : most;
+        widest = shown > widest ? shown : widest;
+    }
+    const int width = widest * FONT_CELL_WIDTH + 2 * (top ? NOTICE_TOP_PAD_X : NOTICE_PAD_X);
+    const int height = NoticePanelHeight(count, top);
+    const int panelY = top ? 0 : (SCREEN_HEIGHT - height) / 2;
+    BlitAt(noticePanel, 0, width, height, screen, (SCREEN_WIDTH - width) / 2, panelY);
+    const int firstY = panelY + (top ? NOTICE_TOP_PAD_Y : NOTICE_PAD_Y);
+    for (int i = 0; i < count; ++i) {
+        const int shown = lengths[i] < most ? lengths[i] : most;
+        NoticeLine(notice.GetLine(i), shown, lengths[i] > most,
+                   (SCREEN_WIDTH - shown * FONT_CELL_WIDTH) / 2, firstY + i * NOTICE_LINE_STEP);
+    }
+}
+
 // Picture::COUNT when no explosion shows.
 Picture BoomPicture(int mask) {
     switch (mask) {
@@ -72,6 +135,44 @@ Picture BoomPicture(int mask) {
 bool BoomOver(Uint32 start) { return Uint32(SDL_GetTicks() - start) >= BOOM_TIME; }
 } // namespace
 
+void GFX::sdlOpeningWords(int x, int y) const {
+    const char* line = OpeningLineOf(fliers);
+    const int centreX = x + OPENING_LINE_LEFT + OPENING_LINE_WIDTH / 2;
+    if (line[0] != '\0') {
+        const int most = OPENING_LINE_WIDTH / FONT_CELL_WIDTH;
+        const int length = int(std::strlen(line));
+        const int shown = length < most ? length : most;
+        StarsOver(x + OPENING_LINE_LEFT, y + OPENING_LINE_Y, OPENING_LINE_WIDTH, FONT_CELL_HEIGHT);
+        NoticeLine(line, shown, length > most, centreX - shown * FONT_CELL_WIDTH / 2,
+                   y + OPENING_LINE_Y);
+    }
+    // A ship nobody at this keyboard flies gets, in place of its keys, who does.
+    const int ships[] = {BLUE, RED};
+    for (const int ship : ships) {
+        const char* first = "";
+        const char* second = "";
+        OpeningKeysOf(ship == RED ? fliers.red : fliers.blue, ship, first, second);
+        if (first[0] == '\0') {
+            continue;
+        }
+        const int keysX = x + (ship == RED ? OPENING_RED_KEYS_X : OPENING_BLUE_KEYS_X);
+        const int keysY = y + OPENING_KEYS_Y;
+        StarsOver(keysX - OPENING_KEYS_WIDTH / 2, keysY - OPENING_KEYS_HEIGHT / 2,
+                  OPENING_KEYS_WIDTH, OPENING_KEYS_HEIGHT);
+        const int firstLength = int(std::strlen(first));
+        const int secondLength = int(std::strlen(second));
+        const int widest = firstLength > secondLength ? firstLength : secondLength;
+        const int width = widest * FONT_CELL_WIDTH + 2 * NOTICE_PAD_X;
+        const int height = NoticePanelHeight(2, false);
+        const int top = keysY - height / 2;
+        BlitAt(noticePanel, 0, width, height, screen, keysX - width / 2, top);
+        NoticeLine(first, firstLength, false, keysX - firstLength * FONT_CELL_WIDTH / 2,
+                   top + NOTICE_PAD_Y);
+        NoticeLine(second, secondLength, false, keysX - secondLength * FONT_CELL_WIDTH / 2,
+                   top + NOTICE_PAD_Y + NOTICE_LINE_STEP);
+    }
+}
+
 void GFX::sdlDraw(const Player& red, const Player& blue, const Scroller& scroller,
                   bool screenshot) {
     CopyOver(starsImage, screen);
@@ -81,6 +182,8 @@ void GFX::sdlDraw(const Player& red, const Player& blue, const Scroller& scrolle
 
     HealthBars(blue, BLUE, !(booming && (boomMask & BLUE)));
     HealthBars(red, RED, !(booming && (boomMask & RED)));
+    Label(blue, fliers.blue);
+    Label(red, fliers.red);
 
     // BLUE's shot of an index lies over RED's, and later indices over earlier ones.
     for (int i = 0; i < MAX_LASERS; ++i) {
@@ -91,7 +194,13 @@ void GFX::sdlDraw(const Player& red, const Player& blue, const Scroller& scrolle
     ShipOf(red, Picture::SHIP_RED);
     ShipOf(blue, Picture::SHIP_BLUE);
 
-    Whole(Picture::TEXT, int(scroller.GetOffset()), BANNER_Y);
+    if (bannerLine != nullptr) {
+        const int length = int(std::strlen(bannerLine));
+        NoticeLine(bannerLine, length < BANNER_CHARS ? length : BANNER_CHARS, false,
+                   int(scroller.GetOffset()), BANNER_Y);
+    } else {
+        Whole(Picture::TEXT, int(scroller.GetOffset()), BANNER_Y);
+    }
 
     if (booming) {
         // Chosen before the expiry, so the frame in which an explosion ends
@@ -109,6 +218,11 @@ void GFX::sdlDraw(const Player& red, const Player& blue, const Scroller& scrolle
         if (boomMask == 0) {
             booming = 0;
         }
+    }
+
+    // Over everything else, so that nothing of the match hides it.
+    if (notice != nullptr) {
+        NoticeOver(*notice);
     }
 
     // Saved before the flip: the file holds exactly the frame about to be shown.

@@ -4,6 +4,7 @@
 #include "BmpHeader.h"
 #include "GFX.h"
 #include "Layout.h"
+#include "Notice.h"
 
 #include "../game/RegularFile.h"
 #include "../game/Report.h"
@@ -24,6 +25,8 @@ SDL_Surface* laserBlueImage = nullptr;
 SDL_Surface* boomImage = nullptr;
 SDL_Surface* redBoomImage = nullptr;
 SDL_Surface* blueBoomImage = nullptr;
+SDL_Surface* fontImage = nullptr;
+SDL_Surface* noticePanel = nullptr;
 Sprite sprites[PICTURE_COUNT];
 
 SDL_Surface*& SurfaceOf(Picture picture) {
@@ -50,6 +53,8 @@ SDL_Surface*& SurfaceOf(Picture picture) {
         return redBoomImage;
     case Picture::BLUE_BOOM:
         return blueBoomImage;
+    case Picture::FONT:
+        return fontImage;
     default:
         Report().Error("SurfaceOf()", "Not a picture of the list");
     }
@@ -90,6 +95,51 @@ void RefuseUnlessFile(const char* path) {
     const char* why = WhyNotAFile(path);
     if (why != nullptr) {
         Refuse(path, why);
+    }
+}
+
+// The largest panel a notice needs: its widest, in the middle, by its tallest.
+SDL_Surface* MakeNoticePanel() {
+    const SDL_PixelFormat* f = screen->format;
+    SDL_Surface* panel = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_WIDTH - 2 * NOTICE_MARGIN,
+                                              NoticePanelHeight(NOTICE_LINES, false),
+                                              f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, 0);
+    if (panel == nullptr) {
+        return nullptr;
+    }
+    if (SDL_FillRect(panel, nullptr,
+                     SDL_MapRGB(panel->format, NOTICE_PANEL_RED, NOTICE_PANEL_GREEN,
+                                NOTICE_PANEL_BLUE)) != 0 ||
+        SDL_SetAlpha(panel, SDL_SRCALPHA, NOTICE_PANEL_ALPHA) != 0) {
+        SDL_FreeSurface(panel);
+        return nullptr;
+    }
+    return panel;
+}
+
+void MakeNoticePanelOrEnd() {
+    noticePanel = MakeNoticePanel();
+    if (noticePanel == nullptr) {
+        Report().Error("GFX::sdlInit()", SDL_GetError());
+    }
+}
+
+// Keys a keyed or blended picture of the list, loaded already, and cuts its
+// sprite; an opaque one is left as it is. Each keyed picture is drawn as the
+// box around its drawn pixels: blits then never walk the see-through rows and
+// columns around them.
+void PrepareSprite(const PictureFile& file, Uint32 black) {
+    if (file.look == Look::OPAQUE) {
+        return;
+    }
+    SDL_Surface* picture = SurfaceOf(file.picture);
+    SetLook(picture, file.look, black);
+    Sprite& sprite = sprites[int(file.picture)];
+    if (!sprite.Cut(picture, file.width, file.height, black)) {
+        Report().Error("GFX::sdlInit()", SDL_GetError());
+    }
+    if (sprite.GetBox() != nullptr) {
+        SetLook(sprite.GetBox(), file.look, black);
     }
 }
 
@@ -143,37 +193,42 @@ void GFX::sdlInit() {
         Report().Error("GFX::sdlInit()", SDL_GetError());
     }
 
+    // The see-through colour of every keyed picture.
+    const Uint32 black = SDL_MapRGB(screen->format, KEY_LEVEL, KEY_LEVEL, KEY_LEVEL);
+
     // The loading picture sits in the bottom-right corner over the stars and
-    // stays there until the first frame replaces it.
+    // stays there until the first frame replaces it. Against the computer or
+    // online it says who flies which ship, in the notice's font on its panel:
+    // then both are made before it shows, the rest after its wait as always.
     loadingImage = loadPicture(Picture::LOADING);
     starsImage = loadPicture(Picture::STARS);
+    const bool words = fliers.red != Flier::PLAYER || fliers.blue != Flier::PLAYER;
+    if (words) {
+        fontImage = loadPicture(Picture::FONT);
+        PrepareSprite(FileOf(Picture::FONT), black);
+        MakeNoticePanelOrEnd();
+    }
     CopyOver(starsImage, screen);
-    BlitAt(loadingImage, 0, loadingImage->w, loadingImage->h, screen,
-           SCREEN_WIDTH - loadingImage->w, SCREEN_HEIGHT - loadingImage->h);
+    const int loadingX = SCREEN_WIDTH - loadingImage->w;
+    const int loadingY = SCREEN_HEIGHT - loadingImage->h;
+    BlitAt(loadingImage, 0, loadingImage->w, loadingImage->h, screen, loadingX, loadingY);
+    if (words) {
+        sdlOpeningWords(loadingX, loadingY);
+    }
     SDL_Flip(screen);
     SDL_Delay(LOADING_TIME);
 
     for (const PictureFile& file : PICTURE_FILES) {
-        if (file.picture != Picture::LOADING && file.picture != Picture::STARS) {
-            SurfaceOf(file.picture) = loadPicture(file.picture);
-        }
-    }
-    // Each keyed picture is drawn as the box around its drawn pixels: blits
-    // then never walk the see-through rows and columns around them.
-    const Uint32 black = SDL_MapRGB(screen->format, KEY_LEVEL, KEY_LEVEL, KEY_LEVEL);
-    for (const PictureFile& file : PICTURE_FILES) {
-        if (file.look == Look::OPAQUE) {
+        const bool early = file.picture == Picture::LOADING || file.picture == Picture::STARS ||
+                           (words && file.picture == Picture::FONT);
+        if (early) {
             continue;
         }
-        SDL_Surface* picture = SurfaceOf(file.picture);
-        SetLook(picture, file.look, black);
-        Sprite& sprite = sprites[int(file.picture)];
-        if (!sprite.Cut(picture, file.width, file.height, black)) {
-            Report().Error("GFX::sdlInit()", SDL_GetError());
-        }
-        if (sprite.GetBox() != nullptr) {
-            SetLook(sprite.GetBox(), file.look, black);
-        }
+        SurfaceOf(file.picture) = loadPicture(file.picture);
+        PrepareSprite(file, black);
+    }
+    if (!words) {
+        MakeNoticePanelOrEnd();
     }
     initialized = 1;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../game/Screen.h"
+#include "Font.h"
 #include "Pictures.h"
 
 #include <SDL_types.h>
@@ -36,6 +37,8 @@ constexpr int SHIP_HALF = 37; // px from the ship's centre to the picture's left
 constexpr int BANNER_WIDTH = FileOf(Picture::TEXT).width;   // px: the banner spans the screen
 constexpr int BANNER_HEIGHT = FileOf(Picture::TEXT).height; // px
 constexpr int BANNER_Y = 580;                               // px
+// A banner line in the notice's font shows this many characters at most.
+constexpr int BANNER_CHARS = BANNER_WIDTH / FONT_CELL_WIDTH;
 
 // The explosion banner, in the middle of the screen.
 constexpr int BOOM_X = 250;                               // px
@@ -45,3 +48,54 @@ constexpr int BOOM_HEIGHT = FileOf(Picture::BOOM).height; // px
 
 // The banner is blended at half opacity.
 constexpr Uint8 BANNER_ALPHA = 128; // of 255
+
+// Notices: lines of the font's cells, each centred, on a panel that darkens
+// the frame beneath it by half.
+static_assert(FileOf(Picture::FONT).width == FONT_CELL_COUNT * FONT_CELL_WIDTH,
+              "the font picture holds every cell of Font.h");
+static_assert(FileOf(Picture::FONT).height == FONT_CELL_HEIGHT, "one row of cells");
+constexpr int NOTICE_LINE_STEP = 22; // px from one line's top to the next's
+// In the middle of the screen: a panel with room around the lines.
+constexpr int NOTICE_MARGIN = 8; // px kept between the panel and the screen's sides
+constexpr int NOTICE_PAD_X = 16; // px between the panel's sides and the longest line
+constexpr int NOTICE_PAD_Y = 12; // px above the first line and below the last
+// Along the top edge: a narrow strip that leaves the match in view and the
+// score digits at both sides clear.
+constexpr int NOTICE_TOP_MARGIN = 24; // px, beyond the score digits
+constexpr int NOTICE_TOP_PAD_X = 6;   // px
+constexpr int NOTICE_TOP_PAD_Y = 2;   // px
+// The characters a line shows; a longer line is cut, its last cell the cut mark.
+constexpr int NOTICE_MIDDLE_CHARS =
+    (SCREEN_WIDTH - 2 * (NOTICE_MARGIN + NOTICE_PAD_X)) / FONT_CELL_WIDTH;
+constexpr int NOTICE_TOP_CHARS =
+    (SCREEN_WIDTH - 2 * (NOTICE_TOP_MARGIN + NOTICE_TOP_PAD_X)) / FONT_CELL_WIDTH;
+// The panel, dark blue at half opacity.
+constexpr Uint8 NOTICE_PANEL_RED = 8;     // of 255
+constexpr Uint8 NOTICE_PANEL_GREEN = 12;  // of 255
+constexpr Uint8 NOTICE_PANEL_BLUE = 40;   // of 255
+constexpr Uint8 NOTICE_PANEL_ALPHA = 128; // of 255
+
+// The word by a ship's health bar that says who flies it: the font's cells on
+// a panel like a notice's, centred over the bar, or under the ship when the
+// ship is too near the top for it.
+constexpr int LABEL_PAD_X = 3; // px between the panel's sides and the word
+constexpr int LABEL_GAP = 2;   // px between the panel and the bar, or the ship
+
+// The opening picture's parts that say who flies which ship, from its
+// top-left corner, as tools/make_images draws them: the line under the title,
+// and the panel of each ship's keys. Against the computer or online, the
+// display draws its own words over them.
+constexpr int OPENING_LINE_Y = 178;      // px, the line's top; it is one font cell tall
+constexpr int OPENING_LINE_LEFT = 100;   // px, where the strip cleared for it starts
+constexpr int OPENING_LINE_WIDTH = 600;  // px
+constexpr int OPENING_KEYS_Y = 440;      // px, the centre of both panels of keys
+constexpr int OPENING_BLUE_KEYS_X = 175; // px, the centre of BLUE's panel
+constexpr int OPENING_RED_KEYS_X = 625;  // px, the centre of RED's panel
+constexpr int OPENING_KEYS_WIDTH = 336;  // px, a panel with its outline's glow
+constexpr int OPENING_KEYS_HEIGHT = 136; // px
+
+// The height of a notice's panel of the given lines, in the middle or along the top.
+constexpr int NoticePanelHeight(int lines, bool top) {
+    return lines * NOTICE_LINE_STEP - (NOTICE_LINE_STEP - FONT_CELL_HEIGHT) +
+           2 * (top ? NOTICE_TOP_PAD_Y : NOTICE_PAD_Y);
+}

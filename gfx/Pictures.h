@@ -23,6 +23,7 @@ enum class Picture {
     BOOM,
     RED_BOOM,
     BLUE_BOOM,
+    FONT,
     COUNT
 };
 
@@ -50,6 +51,7 @@ inline constexpr PictureFile PICTURE_FILES[] = {
     {Picture::BOOM, "boom.bmp", 300, 75, Look::KEYED},
     {Picture::RED_BOOM, "redboom.bmp", 300, 75, Look::KEYED},
     {Picture::BLUE_BOOM, "blueboom.bmp", 300, 75, Look::KEYED},
+    {Picture::FONT, "font.bmp", 672, 18, Look::KEYED}, // the cells of Font.h in one row
 };
 
 constexpr int PICTURE_COUNT = int(Picture::COUNT);

@@ -2,6 +2,7 @@
 #include "SFX.h"
 
 #include "AudioDriver.h"
+#include "OggHeader.h"
 #include "WavHeader.h"
 
 #include "../game/RegularFile.h"
@@ -15,12 +16,12 @@
 #include <cstdlib>
 
 namespace {
-constexpr int PATH_SIZE = 256; // bytes, for "sounds/" and a file name of the list
+constexpr int PATH_SIZE = 256; // bytes, for "sounds/", a name of the list and its suffix
 constexpr const char* WHERE_LOADING = "SFX::loadwav()";
 constexpr int PLAY_ONCE = 0; // Mix_PlayChannel's loops: none
 
 void PathOf(Sound sound, char (&path)[PATH_SIZE]) {
-    std::snprintf(path, sizeof path, "%s/%s", SOUNDS_FOLDER, FileOf(sound).name);
+    std::snprintf(path, sizeof path, "%s/%s%s", SOUNDS_FOLDER, FileOf(sound).name, SOUND_SUFFIX);
 }
 
 // Ends the game naming the sound file, so the player knows which to mend.
@@ -36,7 +37,11 @@ SDL_RWops* OpenSound(const char* path) { return OpenGameFile(WHERE_LOADING, path
 // broken install shows on every machine.
 void CheckFile(const char* path) {
     SDL_RWops* file = OpenSound(path);
+#ifdef __EMSCRIPTEN__
+    const bool accepted = CheckOggOpus(file);
+#else
     const bool accepted = CheckWavHeader(file);
+#endif
     SDL_RWclose(file);
     if (!accepted) {
         Refuse(path, SDL_GetError());

@@ -8,7 +8,7 @@ enum class Sound { SHOT_RED, SHOT_BLUE, HIT, EXPLOSION, VICTORY, COUNT };
 
 struct SoundFile {
     Sound sound;      // its place in the list
-    const char* name; // in SOUNDS_FOLDER
+    const char* name; // in SOUNDS_FOLDER, with SOUND_SUFFIX
     // Channels of its own, so that no number of one cue can cut another
     // short: a new cue replaces the oldest of its kind only.
     int firstChannel;
@@ -16,6 +16,14 @@ struct SoundFile {
 };
 
 inline constexpr char SOUNDS_FOLDER[] = "sounds";
+#ifdef __EMSCRIPTEN__
+// The page is given each sound as Ogg Opus, made from the same WAV when the
+// page is built: a quarter of the WAV's bytes after gzip, and the browser
+// decodes it itself.
+inline constexpr char SOUND_SUFFIX[] = ".opus";
+#else
+inline constexpr char SOUND_SUFFIX[] = ".wav";
+#endif
 
 // What tools/make_sounds writes: mono, 16-bit signed little-endian PCM.
 constexpr int SOUND_RATE = 22050; // Hz
@@ -23,9 +31,9 @@ constexpr int SOUND_CHANNELS = 1;
 constexpr int SOUND_BITS = 16;
 
 inline constexpr SoundFile SOUND_FILES[] = {
-    {Sound::SHOT_RED, "shot_red.wav", 0, 4}, {Sound::SHOT_BLUE, "shot_blue.wav", 4, 4},
-    {Sound::HIT, "hit.wav", 8, 6},           {Sound::EXPLOSION, "explosion.wav", 14, 3},
-    {Sound::VICTORY, "victory.wav", 17, 1},
+    {Sound::SHOT_RED, "shot_red", 0, 4}, {Sound::SHOT_BLUE, "shot_blue", 4, 4},
+    {Sound::HIT, "hit", 8, 6},           {Sound::EXPLOSION, "explosion", 14, 3},
+    {Sound::VICTORY, "victory", 17, 1},
 };
 
 constexpr int SOUND_COUNT = int(Sound::COUNT);

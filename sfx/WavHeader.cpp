@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "WavHeader.h"
 
+#include "StreamCheck.h"
+
 #include <SDL.h>
 #include <cstring>
 
@@ -119,20 +121,7 @@ bool Check(SDL_RWops* file, long end, WavFormat& format) {
 } // namespace
 
 bool CheckWavHeader(SDL_RWops* file, WavFormat* format) {
-    if (file == nullptr) {
-        return false;
-    }
-    const long start = SDL_RWtell(file);
-    const long end = SDL_RWseek(file, 0, RW_SEEK_END);
-    if (start < 0 || end < start || SDL_RWseek(file, start, RW_SEEK_SET) != start) {
-        SDL_SetError("Error reading from datastream");
-        return false;
-    }
-    WavFormat read;
-    const bool accepted = Check(file, end, read);
-    SDL_RWseek(file, start, RW_SEEK_SET);
-    if (accepted && format != nullptr) {
-        *format = read;
-    }
-    return accepted;
+    return CheckWholeStream(file, format, [](SDL_RWops* stream, long, long end, WavFormat& read) {
+        return Check(stream, end, read);
+    });
 }

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/Font.h"
 #include "gfx/Pictures.h"
 #include "pixel_font.hpp"
 #include "raster.hpp"
@@ -758,6 +759,53 @@ Image makeDigitsPicture() {
     return canvas.resolve();
 }
 
+// ------------------------------------------------------------------- font
+
+// The notice font: crisp glyphs, one per cell of the game's font list, each
+// centred in its cell; the marks of an unknown character and of a cut line
+// in gold, so that neither passes for text.
+const Gradient kNoticeFill{{0.0f, rgb8(250, 252, 255)}, {1.0f, rgb8(200, 212, 240)}};
+const Gradient kNoticeMarkFill{{0.0f, rgb8(255, 235, 150)}, {1.0f, rgb8(255, 170, 40)}};
+
+// The glyph drawn for a cell: the dotted zero for '0', the marks for the cells after the
+// characters.
+char fontCellGlyph(int cell) {
+    if (cell == FONT_UNKNOWN_CELL)
+        return pixel_font::kUnknownMark;
+    if (cell == FONT_CUT_CELL)
+        return pixel_font::kCutMark;
+    return FONT_CHARS[cell] == '0' ? pixel_font::kDottedZero : FONT_CHARS[cell];
+}
+
+// Empty when a cell has no glyph that fits it: the picture would lie.
+Image makeFontPicture() {
+    Canvas canvas(FONT_CELL_COUNT * FONT_CELL_WIDTH, FONT_CELL_HEIGHT, kSpriteSupersampling);
+    const TextLayout crisp{1, 2, false};
+    static_assert((pixel_font::kGlyphRows + pixel_font::kDescentRows) * 2 == FONT_CELL_HEIGHT,
+                  "a crisp glyph and its tail fill a cell's height");
+    for (int cell = 0; cell < FONT_CELL_COUNT; ++cell) {
+        const char c = fontCellGlyph(cell);
+        const pixel_font::Glyph* glyph = pixel_font::findGlyph(c);
+        if (glyph == nullptr || glyph->width() > FONT_CELL_WIDTH) {
+            std::fprintf(stderr, "make_images: no glyph of the font fits cell %d\n", cell);
+            return Image(0, 0);
+        }
+        // A blank glyph (the space) has no shape to draw: its cell stays empty.
+        bool blank = true;
+        for (std::string_view row : glyph->rows)
+            blank = blank && row.find_first_not_of('.') == std::string_view::npos;
+        for (std::string_view row : glyph->descent)
+            blank = blank && row.find_first_not_of('.') == std::string_view::npos;
+        if (blank)
+            continue;
+        const bool mark = cell >= FONT_CHAR_COUNT;
+        const double left = cell * FONT_CELL_WIDTH + (FONT_CELL_WIDTH - glyph->width()) / 2;
+        drawText(canvas, std::string(1, c), {left, 0},
+                 TextStyle{crisp, mark ? kNoticeMarkFill : kNoticeFill, 0, {}, 0});
+    }
+    return canvas.resolve();
+}
+
 // ----------------------------------------------------------------- banner
 
 const Gradient kTitleFill{{0.0f, rgb8(255, 250, 190)}, {1.0f, rgb8(255, 170, 40)}};
@@ -886,6 +934,9 @@ Image makeLoadingPicture(const Image& stars) {
     drawLogo(canvas, {kScreenWidth / 2.0, 100});
 
     const Gradient subtitle{{0.0f, rgb8(210, 225, 255)}, {1.0f, rgb8(140, 160, 220)}};
+    // The game draws its own words over this line and over a panel of keys
+    // against the computer and online: their places are in gfx/Layout.h
+    // (OPENING_LINE_Y, OPENING_*_KEYS_X, OPENING_KEYS_Y) and move with these.
     drawRuns(canvas, {{"A SPACE DUEL FOR TWO PLAYERS", subtitle}}, kScreenWidth / 2.0, 178,
              {1.5, 2.5, true});
 
@@ -965,6 +1016,8 @@ int main(int argc, char* argv[]) {
         case Picture::BLUE_BOOM:
             return makeBoomPicture(
                 {"BLUE DESTROYED", kBlueFire, kBlueFire, blueText, rgb8(12, 20, 66)}, 33);
+        case Picture::FONT:
+            return makeFontPicture();
         default:
             return Image(0, 0);
         }

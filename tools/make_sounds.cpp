@@ -433,7 +433,7 @@ int main(int argc, char* argv[]) {
     }
     for (const SoundFile& file : SOUND_FILES) {
         const std::vector<uint8_t> bytes = Wav(Make(file.sound));
-        const std::string path = (folder / file.name).string();
+        const std::string path = (folder / (std::string(file.name) + SOUND_SUFFIX)).string();
         std::FILE* out = std::fopen(path.c_str(), "wb");
         const bool written = out != nullptr &&
                              std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() &&
