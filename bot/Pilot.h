@@ -42,11 +42,14 @@ class Pilot {
         int threats = 0;
         float threatX[PILOT_THREATS] = {};
         float threatY[PILOT_THREATS] = {};
+        int threatShot[PILOT_THREATS] = {}; // which of the other side's shots it is
     };
 
     void Look(Uint32 now, const Player& self, const Player& opponent);
     const View* Recall(Uint32 now) const;
-    float Clear(const View& view, float y, float x) const;
+    float Clear(const View& view, float y, float x, float from) const;
+    float Aim(Uint32 now, const View& view, float y, bool fired, float& lineUp);
+    void Steer(Uint32 now, float y, float targetY, bool dodging, Controls& controls);
 
     int side;
     PilotLevel level;
@@ -57,10 +60,23 @@ class Pilot {
     int newest = -1; // index of the latest view, -1 before the first
     int kept = 0;    // views taken so far, up to PILOT_VIEWS
 
-    float aimError = 0.0f; // px, drawn afresh after each shot
+    float aimError = 0.0f; // px it flies on past where it could fire, drawn after each shot
     float laneX = 0.0f;    // px, the distance from the centre line it keeps
     Uint32 nextLane = 0;   // ms when it picks a new lane
-    float wander = 0.0f;   // px, how far from the opponent's height it idles
-    int threatsSeen = 0;   // shots coming at it in the last view it used
-    bool noticed = false;  // whether it saw the newest of them in time
+    // Whether it saw each of the other side's shots coming in time, from the
+    // first view that held it until it has gone by.
+    enum class Sighting { NONE, NOTICED, MISSED };
+    Sighting sightings[MAX_LASERS] = {};
+
+    // Between volleys it stands off the other ship's height for a while.
+    int shotsLeft = 0;     // shots of the volley still to fire, 0 while standing off
+    float standOff = 0.0f; // px from the other ship's height while standing off
+    Uint32 volleyAt = 0;   // ms when it lines up again
+
+    // Its moves up and down, each kept up for a while as a player's would,
+    // unless a shot is coming.
+    int heading = 0;     // -1 up, +1 down, 0 before its first move
+    bool moving = false; // whether it steered up or down in the last frame
+    Uint32 turnedAt = 0; // ms of its last change of vertical direction
+    float stride = 0.0f; // share of a frame's move owed, for moving slower than full speed
 };
