@@ -2,14 +2,22 @@
 #include "EnetLink.h"
 
 #include "Packet.h"
+#include "Session.h"
 
+#include <SDL_timer.h>
 #include <cstdio>
 #include <cstring>
 #include <enet/enet.h>
+#include <netinet/in.h>
 
 namespace {
 
-constexpr size_t HOST_PEERS = 2; // the other player, and room to turn a third away
+// The host plays against one player only, but ENet gives every caller a slot
+// from its first datagram until the call completes or times out. A stranger
+// holds at most HOST_PEERS_PER_ADDRESS of them, so half-made calls from a few
+// addresses leave room for the player who completes one.
+constexpr size_t HOST_PEERS = 256;
+constexpr size_t HOST_PEERS_PER_ADDRESS = 4;
 constexpr size_t JOIN_PEERS = 1;
 constexpr size_t CHANNELS = 2;
 constexpr enet_uint8 RELIABLE_CHANNEL = 0;
@@ -64,34 +72,82 @@ bool EnetLink::Host(Uint16 port, int hostDelay, char* why, int whySize) {
     }
     // A checksum on every datagram: a damaged or cut one is dropped whole.
     host->checksum = enet_crc32;
+    host->duplicatePeers = HOST_PEERS_PER_ADDRESS;
     hosting = true;
     delay = hostDelay;
     return true;
 }
 
-bool EnetLink::Join(const char* name, Uint16 port, char* why, int whySize) {
+bool EnetLink::Join(const char* hostName, Uint16 hostPort, char* why, int whySize) {
     if (!StartEnet(why, whySize)) {
         return false;
     }
-    ENetAddress address;
-    if (enet_address_set_host(&address, name) != 0) {
-        std::snprintf(why, size_t(whySize), "Unknown host '%s'", name);
-        return false;
-    }
-    address.port = port;
     host = enet_host_create(nullptr, JOIN_PEERS, CHANNELS, 0, 0);
     if (host == nullptr) {
         std::snprintf(why, size_t(whySize), "Cannot open a UDP socket");
         return false;
     }
     host->checksum = enet_crc32;
-    peer = enet_host_connect(host, &address, CHANNELS, NET_PROTOCOL);
-    if (peer == nullptr) {
-        std::snprintf(why, size_t(whySize), "Cannot call %s:%u", name, unsigned(port));
+    std::snprintf(name, sizeof name, "%s", hostName);
+    port = hostPort;
+    // A name server may take many seconds to answer or give up: the lookup
+    // runs on the C library's own thread, and Poll looks at it each frame, so
+    // the window keeps answering. ENet here speaks IPv4 only.
+    hints = addrinfo{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    lookup = gaicb{};
+    lookup.ar_name = name;
+    lookup.ar_request = &hints;
+    gaicb* requests[] = {&lookup};
+    const int started = getaddrinfo_a(GAI_NOWAIT, requests, 1, nullptr);
+    if (started != 0) {
+        std::snprintf(why, size_t(whySize), "Cannot look up '%s': %s", name, gai_strerror(started));
         return false;
     }
-    enet_peer_timeout(peer, TIMEOUT_ROUND_TRIPS, SILENCE_LIMIT, SILENCE_LIMIT);
+    lookingUp = true;
     return true;
+}
+
+// The name found: the call goes out. Anything but the lookup's own answer
+// stops here with the event that ends the call.
+LinkEvent EnetLink::Call() {
+    const int result = gai_error(&lookup);
+    if (result == EAI_INPROGRESS) {
+        return LinkEvent::NONE;
+    }
+    lookingUp = false;
+    if (result == EAI_AGAIN) {
+        return LinkEvent::NO_NAME_SERVER;
+    }
+    if (result != 0 || lookup.ar_result == nullptr) {
+        return LinkEvent::UNKNOWN_HOST;
+    }
+    ENetAddress address;
+    address.host = reinterpret_cast<const sockaddr_in*>(lookup.ar_result->ai_addr)->sin_addr.s_addr;
+    address.port = port;
+    freeaddrinfo(lookup.ar_result);
+    lookup.ar_result = nullptr;
+    peer = enet_host_connect(host, &address, CHANNELS, NET_PROTOCOL);
+    if (peer == nullptr) {
+        return LinkEvent::SILENT; // a fresh host always has its one slot free
+    }
+    enet_peer_timeout(peer, TIMEOUT_ROUND_TRIPS, SILENCE_LIMIT, SILENCE_LIMIT);
+    return LinkEvent::NONE;
+}
+
+// The host's first word on the reliable channel must be its hello, with a
+// delay this game can play; anything else is some other program.
+LinkEvent EnetLink::TakeHello(const Uint8* data, size_t length) {
+    if (length != size_t(HELLO_SIZE) || std::memcmp(data, HELLO, sizeof HELLO) != 0 ||
+        data[HELLO_SIZE - 1] > MAX_INPUT_DELAY) {
+        enet_peer_disconnect_now(peer, 0);
+        peer = nullptr;
+        return LinkEvent::FOREIGN;
+    }
+    delay = data[HELLO_SIZE - 1];
+    connected = true;
+    return LinkEvent::CONNECTED;
 }
 
 LinkEvent EnetLink::Poll(Uint8* bytes, int capacity, int& size) {
@@ -99,25 +155,39 @@ LinkEvent EnetLink::Poll(Uint8* bytes, int capacity, int& size) {
     if (host == nullptr) {
         return LinkEvent::NONE;
     }
+    if (lookingUp) {
+        return Call();
+    }
+    // A host that took the call but says no hello keeps the joiner no longer
+    // than a host that never answers.
+    if (answered && !connected && peer != nullptr && SDL_GetTicks() - answeredAt > SILENCE_LIMIT) {
+        enet_peer_disconnect_now(peer, 0);
+        peer = nullptr;
+        return LinkEvent::FOREIGN;
+    }
     ENetEvent event;
     while (enet_host_service(host, &event, 0) > 0) {
         switch (event.type) {
         case ENET_EVENT_TYPE_CONNECT:
+            // Whoever is turned away is not waited on for long either.
+            enet_peer_timeout(event.peer, TIMEOUT_ROUND_TRIPS, SILENCE_LIMIT, SILENCE_LIMIT);
             if (!hosting) {
-                break; // the joiner waits for the host's hello
+                answered = true; // the joiner waits for the host's hello
+                answeredAt = SDL_GetTicks();
+                break;
             }
             if (peer != nullptr) {
                 enet_peer_disconnect(event.peer, Farewell(REASON_FULL));
                 break;
             }
+            // A game of another release hears why; the host goes on waiting
+            // for a player it can play.
             if (event.data != NET_PROTOCOL) {
-                remoteProtocol = event.data;
                 enet_peer_disconnect(event.peer, Farewell(REASON_VERSION));
                 enet_host_flush(host);
-                return LinkEvent::VERSION;
+                break;
             }
             peer = event.peer;
-            enet_peer_timeout(peer, TIMEOUT_ROUND_TRIPS, SILENCE_LIMIT, SILENCE_LIMIT);
             {
                 const Uint8 hello[HELLO_SIZE] = {HELLO[0], HELLO[1], HELLO[2], Uint8(delay)};
                 SendPacket(peer, RELIABLE_CHANNEL, hello, sizeof hello, ENET_PACKET_FLAG_RELIABLE);
@@ -128,12 +198,8 @@ LinkEvent EnetLink::Poll(Uint8* bytes, int capacity, int& size) {
             const ENetPacket* packet = event.packet;
             const bool fromPeer = event.peer == peer;
             LinkEvent result = LinkEvent::NONE;
-            if (fromPeer && !hosting && !connected && int(packet->dataLength) == HELLO_SIZE &&
-                std::memcmp(packet->data, HELLO, sizeof HELLO) == 0 &&
-                packet->data[HELLO_SIZE - 1] <= 8) {
-                delay = packet->data[HELLO_SIZE - 1];
-                connected = true;
-                result = LinkEvent::CONNECTED;
+            if (fromPeer && !hosting && !connected && event.channelID == RELIABLE_CHANNEL) {
+                result = TakeHello(packet->data, packet->dataLength);
             } else if (fromPeer && connected && int(packet->dataLength) <= capacity) {
                 std::memcpy(bytes, packet->data, packet->dataLength);
                 size = int(packet->dataLength);
@@ -177,6 +243,9 @@ void EnetLink::Send(const Uint8* bytes, int size) {
 }
 
 void EnetLink::Leave() {
+    if (lookingUp) {
+        gai_cancel(&lookup); // a lookup under way is left to the C library's thread
+    }
     if (host == nullptr) {
         return;
     }

@@ -17,4 +17,8 @@ enum class LinkEvent {
     SILENT,    // nothing heard for the timeout
     VERSION,   // the other game speaks another protocol; GetRemoteProtocol says which
     FULL,      // the host already has its other player
+    // The joiner's call that never reached a game of ours:
+    UNKNOWN_HOST,   // the host's name names no machine
+    NO_NAME_SERVER, // the name server gave no answer about the name
+    FOREIGN,        // the other end answered, but not as this game would
 };
