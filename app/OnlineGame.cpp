@@ -9,7 +9,9 @@
 #include "../game/Report.h"
 #include "../game/Touch.h"
 #include "../gfx/GFX.h"
+#include "../gfx/Notice.h"
 #include "../net/Packet.h"
+#include "../net/PeerWatch.h"
 #include "../net/Session.h"
 #include "../sfx/Cue.h"
 #include "../sfx/SFX.h"
@@ -18,15 +20,25 @@
 // channel or relay in the browser.
 #ifdef __EMSCRIPTEN__
 #include "web/WebLink.h"
-using Link = WebLink;
+using ThisLink = WebLink;
 #else
+#include "../game/ReplaceFile.h"
 #include "../net/EnetLink.h"
-using Link = EnetLink;
+using ThisLink = EnetLink;
+#endif
+// Rooms of a site: the page's own link, on the desktop.
+#ifdef DUELSTAR_ROOMS
+#include "../net/RoomLink.h"
+#include <random>
 #endif
 
+#include "NoticeMoment.h"
+
 #include <SDL.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -41,6 +53,13 @@ constexpr Uint32 TIME_SYNC_BRAKE = 1;   // ms added to each frame while ahead
 constexpr int CAPTION_SIZE = 320;       // bytes: room for the longest host name
 constexpr int WHY_SIZE = 384;           // bytes
 constexpr double MS_PER_FRAME = double(MS_PER_SECOND) / double(STEPS_PER_SECOND);
+// Online every key set flies the player's one ship: the banner names only it.
+constexpr const char* OWN_BANNER_RED = "DUELSTAR  *  YOU FLY RED: t g f h or cursor keys, fire s "
+                                       "or RETURN  *  p screenshot  *  ESC leaves";
+constexpr const char* OWN_BANNER_BLUE = "DUELSTAR  *  YOU FLY BLUE: t g f h or cursor keys, fire s "
+                                        "or RETURN  *  p screenshot  *  ESC leaves";
+
+const char* OwnBanner(int side) { return side == RED ? OWN_BANNER_RED : OWN_BANNER_BLUE; }
 
 // What the exit handler needs: the link to say goodbye on, and the figures
 // the test aid writes.
@@ -48,6 +67,27 @@ Link* openLink = nullptr;
 const Session* playedSession = nullptr;
 Uint32 bytesSent = 0;
 Uint32 bytesReceived = 0;
+// The ping as shown, once a caption period, for the figures: a quarter of an
+// hour of play, the rest uncounted.
+constexpr int PINGS_KEPT = 900; // readings, one a caption period
+Uint32 pings[PINGS_KEPT];
+int pingsTaken = 0;
+
+#ifdef DUELSTAR_ROOMS
+// A room's other side is told why this game stopped, as the pages tell each other.
+RoomLink* openRoom = nullptr;
+// The room's path, in the page's words, by RoomPath.
+constexpr const char* ROOM_PATHS[] = {"", "direct", "TURN", "relayed"};
+// The path the match last played over, for the figures: the link forgets it
+// once the other game has gone.
+RoomPath playedPath = RoomPath::NONE;
+#endif
+
+// What the screen says over the match, which a full screen's hidden title bar
+// cannot, and the frame an error's reason is shown over before the game ends.
+Notice notice;
+GFX* display = nullptr;
+const MatchState* shownState = nullptr;
 
 // A test aid: with DUELSTAR_NET_STATS naming a file, the session's figures
 // are written there at exit, one "name value" a line.
@@ -68,6 +108,18 @@ void WriteStats() {
     for (int depth = 1; depth <= MAX_PREDICTION; ++depth) {
         std::fprintf(file, "depth_%d %d\n", depth, s.GetRollbacksOfDepth(depth));
     }
+    // The ping as the game showed it last, ms.
+    std::fprintf(file, "ping %u\n", openLink == nullptr ? 0u : openLink->GetRoundTrip());
+    if (pingsTaken > 0) {
+        std::sort(pings, pings + pingsTaken);
+        std::fprintf(file, "pings %d\nping_median %u\nping_max %u\n", pingsTaken,
+                     pings[pingsTaken / 2], pings[pingsTaken - 1]);
+    }
+#ifdef DUELSTAR_ROOMS
+    if (playedPath != RoomPath::NONE) {
+        std::fprintf(file, "path %s\n", ROOM_PATHS[int(playedPath)]);
+    }
+#endif
     std::fclose(file);
 }
 
@@ -80,7 +132,39 @@ void LeaveOnExit() {
     }
 }
 
-[[noreturn]] void Fail(const char* why) { Report().Error("Net", why); }
+[[noreturn]] void Fail(const char* why) {
+#ifdef DUELSTAR_ROOMS
+    if (openRoom != nullptr) {
+        char line[WHY_SIZE + 16];
+        std::snprintf(line, sizeof line, "ERROR: Net: %s", why);
+        openRoom->SetLastWords(line);
+    }
+#endif
+#ifndef __EMSCRIPTEN__
+    // The page shows the line itself.
+    constexpr Uint32 FAILURE_SHOWN = 2000; // ms the reason stays on the screen
+    if (display != nullptr && shownState != nullptr) {
+        notice.Clear();
+        notice.SetPlace(NoticePlace::MIDDLE);
+        notice.SetLine(0, "ERROR: Net:");
+        notice.SetText(1, why);
+        display->SetNotice(&notice);
+        HoldNotice(*display, *shownState, FAILURE_SHOWN);
+    }
+#endif
+    Report().Error("Net", why);
+}
+
+// The other game is of another release: both players are told, and no match
+// starts that could only drift apart.
+[[noreturn]] void FailVersion(Uint32 remoteProtocol) {
+    char why[WHY_SIZE];
+    std::snprintf(why, sizeof why,
+                  "The other game speaks protocol %u and this one %u: both players need the "
+                  "same release",
+                  remoteProtocol, NET_PROTOCOL);
+    Fail(why);
+}
 
 // A test aid: with DUELSTAR_NET_SCRIPT set to a number, the ship flies
 // itself from that seed - towards the other ship's height, firing, with
@@ -143,6 +227,22 @@ void WriteDesyncState(std::FILE* file, const MatchState& state, Uint64 checksum)
     }
 }
 
+} // namespace
+
+#ifndef __EMSCRIPTEN__
+bool SaveDesyncState(const Session& session, char* path, int pathSize) {
+    std::snprintf(path, size_t(pathSize), "duelstar-desync-%u.txt", session.GetFaultFrame());
+    const auto write = [](std::FILE* file, const void* what) {
+        const Session& s = *static_cast<const Session*>(what);
+        WriteDesyncState(file, s.GetCheckedState(), s.GetFaultLocalChecksum());
+        return true;
+    };
+    return ReplaceFile(path, write, &session);
+}
+#endif
+
+namespace {
+
 [[noreturn]] void Desync(const Session& session) {
 #ifdef __EMSCRIPTEN__
     // A page's files are gone with it: the state goes to the browser's console.
@@ -150,14 +250,8 @@ void WriteDesyncState(std::FILE* file, const MatchState& state, Uint64 checksum)
     WriteDesyncState(stderr, session.GetCheckedState(), session.GetFaultLocalChecksum());
     std::fflush(stderr);
 #else
-    constexpr int FILE_NAME_SIZE = 64; // bytes
-    char path[FILE_NAME_SIZE];
-    std::snprintf(path, sizeof path, "duelstar-desync-%u.txt", session.GetFaultFrame());
-    std::FILE* file = std::fopen(path, "w");
-    if (file != nullptr) {
-        WriteDesyncState(file, session.GetCheckedState(), session.GetFaultLocalChecksum());
-        std::fclose(file);
-    }
+    char path[REPLACED_NAME_SIZE];
+    SaveDesyncState(session, path, sizeof path);
 #endif
     char why[WHY_SIZE];
     std::snprintf(why, sizeof why,
@@ -178,12 +272,25 @@ class OnlineMatch {
   public:
     OnlineMatch(const Options& options, GFX& gfx, SFX& sfx, KeyState& keys, Gamepads& pads,
                 Controls& controls)
-        : options(options), gfx(gfx), sfx(sfx), keys(keys), pads(pads), controls(controls) {}
+        : options(options), gfx(gfx), sfx(sfx), keys(keys), pads(pads), controls(controls),
+          link(ChosenLink()) {}
 
     [[noreturn]] void Play();
 
   private:
+    Link& ChosenLink() {
+#ifdef DUELSTAR_ROOMS
+        if (options.role == NetRole::ROOM) {
+            return room;
+        }
+#endif
+        return ownLink;
+    }
     void Connect();
+#ifdef DUELSTAR_ROOMS
+    void ConnectRoom();
+    void ShowRoom(const RoomAddress& address);
+#endif
     void Poll(bool ending);
     void SendFrame();
     // Frames this machine has played beyond the other's as last heard,
@@ -204,15 +311,20 @@ class OnlineMatch {
     KeyState& keys;
     Gamepads& pads;
     Controls& controls;
-    Link link;
+    ThisLink ownLink;
+#ifdef DUELSTAR_ROOMS
+    RoomLink room;
+#endif
+    Link& link;
     Session session;
     int side = RED;
     Uint32 peerHas = 0;            // frames of our commands the other machine holds
+    bool peerGone = false;         // the other machine went during the end's pause
     Uint32 remoteFramesPlayed = 0; // as its last packet said
     int remoteAdvantage = 0;       // frames, as its last packet said
     Uint32 drawn = 0;
     Uint32 playStart = 0; // ms
-    Uint32 lastHeard = 0; // ms, when the other machine's last packet came
+    PeerWatch watch;
 };
 
 void OnlineMatch::TakeLocalKeys() {
@@ -235,10 +347,20 @@ void OnlineMatch::TakeLocalKeys() {
 }
 
 void OnlineMatch::Connect() {
+    static MatchState waiting;
+    StartMatchState(waiting);
+    display = &gfx;
+    shownState = &waiting;
+#ifdef DUELSTAR_ROOMS
+    if (options.role == NetRole::ROOM) {
+        ConnectRoom();
+        return;
+    }
+#endif
     char why[WHY_SIZE];
     const bool hosting = options.role == NetRole::HOST;
-    const bool ok = hosting ? link.Host(Uint16(options.port), options.delay, why, sizeof why)
-                            : link.Join(options.peerName, Uint16(options.port), why, sizeof why);
+    const bool ok = hosting ? ownLink.Host(Uint16(options.port), options.delay, why, sizeof why)
+                            : ownLink.Join(options.peerName, Uint16(options.port), why, sizeof why);
     if (!ok) {
         Fail(why);
     }
@@ -250,28 +372,40 @@ void OnlineMatch::Connect() {
     if (hosting) {
         std::snprintf(caption, sizeof caption, "Duelstar - waiting for a player on port %d",
                       options.port);
+        notice.FormatLine(0, "Waiting for a player on port %d", options.port);
     } else {
         std::snprintf(caption, sizeof caption, "Duelstar - calling %s:%d", options.peerName,
                       options.port);
+        notice.FormatLine(0, "Calling %s:%d", options.peerName, options.port);
     }
     SetCaption(caption);
+    notice.SetLine(1, "ESC quits");
+    gfx.SetNotice(&notice);
 #endif
-    MatchState waiting;
-    StartMatchState(waiting);
     while (!link.IsConnected()) {
         TakeLocalKeys();
         Uint8 bytes[MAX_PACKET_SIZE];
         int size = 0;
         const LinkEvent event = link.Poll(bytes, sizeof bytes, size);
         if (event == LinkEvent::VERSION) {
-            std::snprintf(why, sizeof why,
-                          "The other game speaks protocol %u and this one %u: both players "
-                          "need the same release",
-                          link.GetRemoteProtocol(), NET_PROTOCOL);
-            Fail(why);
+            FailVersion(link.GetRemoteProtocol());
         }
         if (event == LinkEvent::FULL) {
             std::snprintf(why, sizeof why, "The game at %s:%d already has two players",
+                          options.peerName, options.port);
+            Fail(why);
+        }
+        if (event == LinkEvent::UNKNOWN_HOST) {
+            std::snprintf(why, sizeof why, "Unknown host '%s'", options.peerName);
+            Fail(why);
+        }
+        if (event == LinkEvent::NO_NAME_SERVER) {
+            std::snprintf(why, sizeof why, "No answer from the name server about '%s'",
+                          options.peerName);
+            Fail(why);
+        }
+        if (event == LinkEvent::FOREIGN) {
+            std::snprintf(why, sizeof why, "The program at %s:%d is not a Duelstar game",
                           options.peerName, options.port);
             Fail(why);
         }
@@ -289,21 +423,114 @@ void OnlineMatch::Connect() {
     }
 }
 
+#ifdef DUELSTAR_ROOMS
+// The caption says where the room stands, in the page's words.
+void OnlineMatch::ShowRoom(const RoomAddress& address) {
+    char caption[CAPTION_SIZE + ROOM_URL_SIZE];
+    switch (room.GetState()) {
+    case RoomState::JOINING:
+        std::snprintf(caption, sizeof caption, "Duelstar - Joining room %s…", address.code);
+        break;
+    case RoomState::WAITING:
+        std::snprintf(caption, sizeof caption,
+                      "Duelstar - room %s - Waiting for the other player. Send them this link: %s",
+                      address.code, address.page);
+        break;
+    case RoomState::CONNECTING:
+        std::snprintf(caption, sizeof caption,
+                      "Duelstar - room %s - Linking with the other player…", address.code);
+        break;
+    default:
+        std::snprintf(caption, sizeof caption, "Duelstar - room %s - %s", address.code,
+                      ROOM_PATHS[int(room.GetPath())]);
+        break;
+    }
+    if (room.GetNote()[0] != '\0') {
+        const size_t used = std::strlen(caption);
+        std::snprintf(caption + used, sizeof caption - used, " (%s)", room.GetNote());
+    }
+    SetCaption(caption);
+    // The same on the screen, which full screen leaves as the only place to read it.
+    notice.Clear();
+    notice.SetPlace(NoticePlace::MIDDLE);
+    switch (room.GetState()) {
+    case RoomState::JOINING:
+        notice.FormatLine(0, "Joining room %s...", address.code);
+        break;
+    case RoomState::WAITING:
+        notice.FormatLine(0, "Room %s: waiting for the other player", address.code);
+        notice.SetLine(1, "Send them this link:");
+        notice.SetLine(2, address.page);
+        break;
+    case RoomState::CONNECTING:
+        notice.FormatLine(0, "Room %s: linking with the other player...", address.code);
+        break;
+    default:
+        notice.FormatLine(0, "Room %s: linked, %s", address.code, ROOM_PATHS[int(room.GetPath())]);
+        break;
+    }
+    notice.SetLine(NOTICE_LINES - 1, room.GetNote()[0] != '\0' ? room.GetNote() : "ESC quits");
+    gfx.SetNotice(&notice);
+}
+
+void OnlineMatch::ConnectRoom() {
+    char why[WHY_SIZE];
+    // A new room's code: the system's own randomness, as the page's.
+    std::random_device random;
+    Uint8 dice[NEW_ROOM_CODE_LENGTH];
+    for (Uint8& die : dice) {
+        die = Uint8(random());
+    }
+    static RoomAddress address;
+    if (!ReadRoomLink(options.roomLink, dice, address, why, sizeof why) ||
+        !room.Open(address.service, address.code, options.delay, why, sizeof why)) {
+        Fail(why);
+    }
+    openLink = &room;
+    openRoom = &room;
+    std::atexit(LeaveOnExit);
+    const MatchState& waiting = *shownState;
+    RoomState shown = RoomState::ENDED;
+    while (!room.IsConnected()) {
+        TakeLocalKeys();
+        Uint8 bytes[MAX_PACKET_SIZE];
+        int size = 0;
+        const LinkEvent event = room.Poll(bytes, sizeof bytes, size);
+        if (event == LinkEvent::VERSION) {
+            FailVersion(room.GetRemoteProtocol());
+        }
+        if (event != LinkEvent::NONE && event != LinkEvent::CONNECTED &&
+            event != LinkEvent::PACKET) {
+            Fail(room.GetTrouble());
+        }
+        if (room.GetState() != shown) {
+            // The room gives this game its ship as it joins.
+            shown = room.GetState();
+            side = room.GetSide() == RED ? RED : BLUE;
+            gfx.SetBannerLine(OwnBanner(side));
+            ShowRoom(address);
+        }
+        gfx.Draw(waiting.red, waiting.blue, waiting.scroller, controls.screenshot);
+        controls.Clear();
+        SDL_Delay(WAIT_POLL);
+    }
+    ShowRoom(address);
+    playedPath = room.GetPath();
+}
+#endif
+
 void OnlineMatch::Poll(bool ending) {
     for (;;) {
         Uint8 bytes[MAX_PACKET_SIZE];
         int size = 0;
         const LinkEvent event = link.Poll(bytes, sizeof bytes, size);
         if (event == LinkEvent::NONE) {
-            if (!ending && SDL_GetTicks() - lastHeard > SILENCE_LIMIT) {
-                Fail("Nothing heard from the other player for 5 s");
-            }
-            return;
+            break;
         }
         if (event == LinkEvent::PACKET) {
-            lastHeard = SDL_GetTicks();
             bytesReceived += Uint32(size);
             InputPacket packet;
+            // What does not read is not the other game talking: unheard.
             if (!ReadPacket(bytes, size, packet)) {
                 continue;
             }
@@ -311,6 +538,7 @@ void OnlineMatch::Poll(bool ending) {
             if (packet.ack > peerHas && packet.ack <= session.GetLocalKnown()) {
                 peerHas = packet.ack;
             }
+            const Uint32 known = session.GetRemoteKnown();
             for (int i = 0; i < packet.count; ++i) {
                 session.ReceiveRemote(packet.first + Uint32(i), packet.inputs[i]);
             }
@@ -319,15 +547,30 @@ void OnlineMatch::Poll(bool ending) {
             }
             remoteFramesPlayed = packet.framesPlayed;
             remoteAdvantage = packet.advantage;
+            watch.Heard(SDL_GetTicks(), session.GetRemoteKnown() > known);
             continue;
         }
         if (ending) {
-            continue; // the other machine may finish first and go
+            // The other machine may finish first and go. A page's link says
+            // so at every look, so the pause stops looking rather than spin.
+            peerGone = true;
+            break;
         }
         if (event == LinkEvent::SILENT) {
             Fail("Nothing heard from the other player for 5 s");
         }
         Fail("The other player left");
+    }
+    if (ending) {
+        return;
+    }
+    // The match waits only when it may predict no further.
+    const PeerState peer = watch.Judge(SDL_GetTicks(), !session.CanAdvance());
+    if (peer == PeerState::SILENT) {
+        Fail("Nothing heard from the other player for 5 s");
+    }
+    if (peer == PeerState::STOPPED) {
+        Fail("The other player stopped playing");
     }
 }
 
@@ -374,10 +617,17 @@ void OnlineMatch::End() {
     const float fps = seconds > 0.0f ? float(drawn) / seconds : 0.0f;
     Cue(Sound::VICTORY, winner == RED ? state.red.ship.GetX() : state.blue.ship.GetX());
     gfx.Draw(state.red, state.blue, state.scroller, false);
-    // The pause keeps answering, so that the other machine confirms the
-    // winning frame too before this one goes.
+    // The pause keeps answering until the other machine holds this one's
+    // commands for every confirmed frame, so that it confirms the winning
+    // frame too before this one goes: a machine far behind (a busy browser)
+    // gets up to the silence limit.
     const Uint32 start = SDL_GetTicks();
-    while (SDL_GetTicks() - start < END_PAUSE) {
+    for (;;) {
+        const Uint32 spent = SDL_GetTicks() - start;
+        const bool held = peerHas >= session.GetConfirmed();
+        if (peerGone || (held && spent >= END_PAUSE) || spent >= SILENCE_LIMIT) {
+            break;
+        }
         Poll(true);
         SendFrame();
         SDL_Delay(Uint32(MS_PER_FRAME));
@@ -388,14 +638,22 @@ void OnlineMatch::End() {
 void OnlineMatch::PlayMatch() {
     session.Start(side, link.GetDelay());
     peerHas = 0;
+    peerGone = false;
     remoteFramesPlayed = 0;
     remoteAdvantage = 0;
     drawn = 0;
     const char* script = std::getenv("DUELSTAR_NET_SCRIPT");
     ScriptedPilot pilot(script == nullptr ? 0u : unsigned(std::strtoul(script, nullptr, 10)));
     playStart = SDL_GetTicks();
-    lastHeard = playStart;
+    watch.Start(playStart);
     Uint32 nextCaption = playStart;
+    // Your own ship is marked YOU; the title and the strip say which it is.
+    gfx.SetFliers(side == RED ? Fliers{Flier::YOU, Flier::RIVAL}
+                              : Fliers{Flier::RIVAL, Flier::YOU});
+    // Nothing over the match but the ping, along the top edge.
+    notice.Clear();
+    notice.SetPlace(NoticePlace::TOP);
+    shownState = &session.GetState();
     double nextFrame = double(playStart);
     char caption[CAPTION_SIZE];
     for (;;) {
@@ -434,17 +692,34 @@ void OnlineMatch::PlayMatch() {
         drawn += 1;
         controls.Clear();
         if (now >= nextCaption) {
-            std::snprintf(caption, sizeof caption, "Duelstar - online, %s, ping %u ms",
-                          side == RED ? "you fly RED" : "you fly BLUE", link.GetRoundTrip());
+            // In a room the path can change during play (the relay first, the
+            // channel later), so it is named beside the ping, as on the page.
+            const char* path = "";
+#ifdef DUELSTAR_ROOMS
+            if (openRoom != nullptr && openRoom->GetPath() != RoomPath::NONE) {
+                playedPath = openRoom->GetPath();
+                path = ROOM_PATHS[int(playedPath)];
+            }
+#endif
+            const char* comma = path[0] != '\0' ? ", " : "";
+            const char* ship = side == RED ? "you fly RED" : "you fly BLUE";
+            const Uint32 ping = link.GetRoundTrip(); // ms
+            std::snprintf(caption, sizeof caption, "Duelstar - online, %s%s%s, ping %u ms", ship,
+                          comma, path, ping);
             SetCaption(caption);
+            notice.FormatLine(0, "%s%s%s, ping %u ms", ship, comma, path, ping);
             link.ShowFigures(session);
+            if (ping > 0 && pingsTaken < PINGS_KEPT) {
+                pings[pingsTaken++] = ping;
+            }
             nextCaption = now + CAPTION_PERIOD;
         }
     }
 }
 
 void OnlineMatch::Play() {
-    side = options.role == NetRole::HOST ? RED : BLUE;
+    side = options.role == NetRole::JOIN ? BLUE : RED;
+    gfx.SetBannerLine(OwnBanner(side));
     Connect();
     playedSession = &session;
     // The desktop plays one match; a page plays again once both players ask.

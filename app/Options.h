@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../bot/PilotLevel.h"
+#include "../net/RoomAddress.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -11,8 +12,9 @@
 // The status of a run that ended on a command line it could not take.
 constexpr int USAGE_EXIT_STATUS = 2;
 
-// Where an online match is played from; OFFLINE is both players at one machine.
-enum class NetRole { OFFLINE, HOST, JOIN };
+// Where an online match is played from; OFFLINE is both players at one machine,
+// ROOM a room of a site's room service (whoever comes first flies RED).
+enum class NetRole { OFFLINE, HOST, JOIN, ROOM };
 
 constexpr int HOST_NAME_SIZE = 256; // bytes, the longest name DNS allows and its end
 
@@ -21,13 +23,15 @@ struct Options {
 
     NetRole role = NetRole::OFFLINE;
     char peerName[HOST_NAME_SIZE] = {}; // the host to join
+    char roomLink[ROOM_URL_SIZE] = {};  // the room's link, or the site for a new room
     int port = 0;                       // 0: the default port
     int delay = -1;                     // frames; -1: the default
     // The computer pilot: which ships it flies, how well, and with which dice.
     bool cpuRed = false;
     bool cpuBlue = false;
     PilotLevel level = PilotLevel::NORMAL;
-    bool seedGiven = false; // otherwise the dice are seeded from the clock
+    bool levelGiven = false; // --level was on the command line
+    bool seedGiven = false;  // otherwise the dice are seeded from the clock
     std::uint32_t seed = 0;
 };
 

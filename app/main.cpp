@@ -15,6 +15,7 @@
 #include "../game/Scroller.h"
 #include "../game/Startup.h"
 #include "../game/Touch.h"
+#include "../gfx/Fliers.h"
 #include "../gfx/GFX.h"
 #include "../sfx/Cue.h"
 #include "../sfx/SFX.h"
@@ -27,7 +28,21 @@
 #include <iostream>
 
 namespace {
-constexpr const char* CAPTION = "Duelstar";
+// Who flies each ship, for the display's words and the window's title: the
+// computer where asked; online, this machine's player and the other one.
+Fliers FliersOf(const Options& options) {
+    Fliers fliers;
+    if (options.cpuRed || options.cpuBlue) {
+        fliers.red = options.cpuRed ? Flier::COMPUTER : Flier::YOU;
+        fliers.blue = options.cpuBlue ? Flier::COMPUTER : Flier::YOU;
+    } else if (options.role == NetRole::HOST) {
+        fliers = {Flier::YOU, Flier::RIVAL};
+    } else if (options.role == NetRole::JOIN) {
+        fliers = {Flier::RIVAL, Flier::YOU};
+    }
+    // In a room, whose ship is whose is known once the room has been joined.
+    return fliers;
+}
 
 // With the computer on one ship, the lone player flies the other with either
 // key set, any pad or any finger: whatever was raised for the computer's ship
@@ -111,7 +126,10 @@ int main(int argc, char** argv) {
     BoundExit();
     IgnoreUnreadEvents();
     pads.Open();
-    SDL_WM_SetCaption(CAPTION, CAPTION);
+    gfx.SetFliers(FliersOf(options));
+    char title[TITLE_SIZE];
+    TitleOf(gfx.GetFliers(), title);
+    SDL_WM_SetCaption(title, title);
     gfx.Init(SUBSYSTEM_SDL);
     sfx.Init();
     SendCuesTo(&sfx);
