@@ -6,21 +6,26 @@
 #include "net/Session.h"
 
 bool WebLink::Host(Uint16 /*port*/, int hostDelay, char* /*why*/, int /*whySize*/) {
-    delay = hostDelay;
+    OnlineHello(NET_PROTOCOL, hostDelay);
     return true;
 }
 
-// Both pages run the default delay: the page offers no other.
+// The page offers no delay of its own; the room maker's holds.
 bool WebLink::Join(const char* /*name*/, Uint16 /*port*/, char* /*why*/, int /*whySize*/) {
-    delay = DEFAULT_INPUT_DELAY;
+    OnlineHello(NET_PROTOCOL, DEFAULT_INPUT_DELAY);
     return true;
 }
+
+int WebLink::GetDelay() const { return OnlineDelay(); }
 
 LinkEvent WebLink::Poll(Uint8* bytes, int capacity, int& size) {
     size = 0;
     const int got = OnlineTake(bytes, capacity);
     if (got == ONLINE_GONE) {
         return LinkEvent::LEFT;
+    }
+    if (got == ONLINE_OTHER_RELEASE) {
+        return LinkEvent::VERSION;
     }
     if (got < 0) {
         return LinkEvent::NONE;
@@ -35,7 +40,7 @@ void WebLink::Leave() { OnlineLeave(); }
 
 bool WebLink::IsConnected() const { return OnlineLinked() != 0; }
 
-Uint32 WebLink::GetRemoteProtocol() const { return NET_PROTOCOL; }
+Uint32 WebLink::GetRemoteProtocol() const { return OnlineRemoteProtocol(); }
 
 Uint32 WebLink::GetRoundTrip() const { return Uint32(OnlinePing()); }
 

@@ -5,17 +5,15 @@
 // for the two pages to link.
 #pragma once
 
-#include "net/LinkEvent.h"
+#include "net/Link.h"
 
 #include <SDL_types.h>
 
 class Session;
 
-class WebLink {
+class WebLink final : public Link {
   public:
     WebLink() = default;
-    WebLink(const WebLink&) = delete;
-    WebLink& operator=(const WebLink&) = delete;
 
     // The room's maker flies RED and sets the input delay; the page has the
     // room already, so neither can fail.
@@ -24,25 +22,22 @@ class WebLink {
 
     // Takes the next packet the page holds, without waiting; LEFT once the
     // other page has gone.
-    LinkEvent Poll(Uint8* bytes, int capacity, int& size);
-    void Send(const Uint8* bytes, int size);
+    LinkEvent Poll(Uint8* bytes, int capacity, int& size) override;
+    void Send(const Uint8* bytes, int size) override;
     // Tells the other page this game is leaving.
-    void Leave();
+    void Leave() override;
 
-    bool IsConnected() const;
-    int GetDelay() const { return delay; }
-    // Both pages come from the same host and so the same release.
-    Uint32 GetRemoteProtocol() const;
+    bool IsConnected() const override;
+    // The room maker's delay, as the two games' hellos agreed.
+    int GetDelay() const override;
+    Uint32 GetRemoteProtocol() const override;
     // The page's last ping, ms.
-    Uint32 GetRoundTrip() const;
+    Uint32 GetRoundTrip() const override;
 
     // Hands the session's figures to the page (window.duelstarNet), for the
     // player's line and whoever measures the match.
-    void ShowFigures(const Session& session) const;
+    void ShowFigures(const Session& session) const override;
     // With the result shown, waits for both players to ask for another
     // match: true then, false when the other has gone.
-    bool AwaitRematch();
-
-  private:
-    int delay = 0;
+    bool AwaitRematch() override;
 };

@@ -45,12 +45,21 @@ void ReadTouches(float* fingers);
 // What OnlineTake returns when nothing waits, and when the other page has gone.
 constexpr int ONLINE_NOTHING = -1;
 constexpr int ONLINE_GONE = -2;
+// ... and when the other game is of another release (OnlineRemoteProtocol).
+constexpr int ONLINE_OTHER_RELEASE = -3;
 // Copies the oldest packet the page holds into bytes (capacity bytes; a longer
 // one is dropped) and returns its length, or one of the two above.
 int OnlineTake(unsigned char* bytes, int capacity);
 void OnlineSend(const unsigned char* bytes, int size);
 void OnlineLeave(void);
-// 1 once the two pages are linked, else 0.
+// Tells the other game this one's protocol and input delay, again and again
+// until it answers; no match starts before both agree.
+void OnlineHello(unsigned protocol, int delay);
+// The delay both games agreed on: the room maker's, frames.
+int OnlineDelay(void);
+// The other game's protocol, once ONLINE_OTHER_RELEASE said it differs.
+unsigned OnlineRemoteProtocol(void);
+// 1 once the two games are linked and agree, else 0.
 int OnlineLinked(void);
 // ms, the last round trip the page measured; 0 before the first.
 int OnlinePing(void);

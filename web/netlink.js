@@ -5,26 +5,35 @@
 
 (function () {
   const RELAY_AFTER = 4000; // ms the direct channel has to open before the relay carries inputs
-  const PING_EVERY = 1000; // ms between pings once linked
+  // Pinged often, shown as the median of the last round trips: one late
+  // answer (a busy page, a lost frame) moves the figure no more than the
+  // desktop game's, which times its pings the same way (net/RoundTrips.h).
+  const PING_EVERY = 250; // ms between pings once linked
+  const PINGS_TIMED = 8; // round trips the figure is the median of: the last 2 s
   const KIND_DATA = 0; // first byte of every frame on either path
   const KIND_PING = 1;
   const KIND_PONG = 2;
-  const STAMP_BYTES = 8; // a ping carries the sender's clock as a float64
+  // A ping carries only its number, which the pong echoes: the round trip is
+  // timed on this page's clock, whatever the other page sends.
+  const PING_BYTES = 4; // a uint32
+  const PINGS_KEPT = 8; // pings awaiting their pong; an older one's pong counts no more
   const CHANNEL_ID = 0; // both pages open the same negotiated channel
-  const ENDED = ['closed', 'left', 'full', 'bad room', 'too many rooms', 'busy'];
+  const ENDED = ['closed', 'left', 'full', 'bad room', 'too many rooms', 'busy', 'expired'];
 
   // Joins room code; options.rtc replaces the RTCConfiguration (the room
   // service's STUN/TURN servers otherwise), options.url the service's address,
   // and options.lag (ms) holds back every frame that arrives, as a longer
   // trip would (for trying the rollbacks on a fast network).
   // The link's state: joining, waiting (alone in the room), connecting, linked,
-  // full, bad room, left (the other player went), closed.
+  // full, bad room, left (the other player went), expired (nobody came in
+  // time), closed. One who goes before the two pages linked leaves the room
+  // waiting again.
   function join(code, options = {}) {
     const link = {
       state: 'joining',
       side: null, // 'red' made the room, 'blue' joined it
-      path: null, // 'direct' or 'relayed' once linked
-      ping: null, // ms, the last round trip measured
+      path: null, // 'direct', 'TURN' (the channel through a TURN server) or 'relayed' once linked
+      ping: null, // ms, the median of the last round trips measured
       onbytes: null, // (Uint8Array) => void: the other page's messages
       onchange: null, // (link) => void: state, path or ping changed
       send: (bytes) => sendFrame(KIND_DATA, bytes),
@@ -36,8 +45,13 @@
     let channel = null;
     let relayTimer = null;
     let pingTimer = null;
+    let pingNumber = 0;
+    const pingsOut = []; // { number, at: ms on this page's clock }, oldest first
+    const roundTrips = []; // ms, the last PINGS_TIMED, oldest first
     let described = false; // candidates wait for the other page's description
     const waitingCandidates = [];
+    let iceServers = [];
+    let iceTransportPolicy = 'all'; // 'relay': through TURN only, no address of this player shown
 
     function change(fields) {
       Object.assign(link, fields);
@@ -64,7 +78,7 @@
       // A channel the other page has just closed throws on send until the room
       // service's word of it arrives: the frame is lost, as on UDP, and the
       // game hears of the leaver a moment later.
-      if (link.path === 'direct') {
+      if (link.path === 'direct' || link.path === 'TURN') {
         if (channel.readyState === 'open') channel.send(frame);
       } else if (link.path === 'relayed' && socket.readyState === WebSocket.OPEN) {
         socket.send(frame);
@@ -76,11 +90,19 @@
       const frame = new Uint8Array(buffer);
       const body = frame.subarray(1);
       if (frame[0] === KIND_DATA && link.onbytes) link.onbytes(body);
-      else if (frame[0] === KIND_PING) sendFrame(KIND_PONG, body);
-      else if (frame[0] === KIND_PONG && body.length === STAMP_BYTES) {
-        const sent = new DataView(body.buffer, body.byteOffset).getFloat64(0);
-        change({ ping: performance.now() - sent });
-      }
+      else if (frame[0] === KIND_PING && body.length === PING_BYTES) sendFrame(KIND_PONG, body);
+      else if (frame[0] === KIND_PONG && body.length === PING_BYTES) pong(body);
+    }
+
+    // Only the first pong of a ping this page sent counts.
+    function pong(body) {
+      const number = new DataView(body.buffer, body.byteOffset).getUint32(0);
+      const i = pingsOut.findIndex((ping) => ping.number === number);
+      if (i < 0) return;
+      const [ping] = pingsOut.splice(i, 1);
+      roundTrips.push(performance.now() - ping.at);
+      if (roundTrips.length > PINGS_TIMED) roundTrips.shift();
+      change({ ping: median(roundTrips) });
     }
 
     function arrive(buffer) {
@@ -89,6 +111,7 @@
     }
 
     function linked(path) {
+      if (ENDED.includes(link.state)) return; // closed while the path was looked up
       clearTimeout(relayTimer);
       const first = link.state !== 'linked';
       change({ state: 'linked', path });
@@ -97,22 +120,42 @@
     }
 
     function sendPing() {
-      const stamp = new Uint8Array(STAMP_BYTES);
-      new DataView(stamp.buffer).setFloat64(0, performance.now());
-      sendFrame(KIND_PING, stamp);
+      pingNumber = (pingNumber + 1) >>> 0;
+      pingsOut.push({ number: pingNumber, at: performance.now() });
+      if (pingsOut.length > PINGS_KEPT) pingsOut.shift();
+      const body = new Uint8Array(PING_BYTES);
+      new DataView(body.buffer).setUint32(0, pingNumber);
+      sendFrame(KIND_PING, body);
     }
 
-    function open(iceServers) {
-      peer = new RTCPeerConnection(options.rtc || { iceServers });
+    function open() {
+      peer = new RTCPeerConnection(options.rtc || { iceServers, iceTransportPolicy });
       channel = peer.createDataChannel('inputs', {
         negotiated: true, id: CHANNEL_ID, ordered: false, maxRetransmits: 0,
       });
       channel.binaryType = 'arraybuffer';
-      channel.onopen = () => linked('direct');
+      channel.onopen = () => {
+        const opened = peer; // a room waiting again makes a new one meanwhile
+        channelPath(opened).catch(() => 'direct').then((path) => {
+          if (peer === opened) linked(path);
+        });
+      };
       channel.onmessage = (event) => arrive(event.data);
       peer.onicecandidate = (event) => {
         if (event.candidate) signal({ candidate: event.candidate.toJSON() });
       };
+    }
+
+    // The channel goes through a TURN server when either end of the candidate
+    // pair ICE chose is one of its relay addresses.
+    async function channelPath(connection) {
+      const stats = await connection.getStats();
+      const relay = (id) => (stats.get(id) || {}).candidateType === 'relay';
+      for (const report of stats.values()) {
+        const pair = report.type === 'transport' && stats.get(report.selectedCandidatePairId);
+        if (pair && (relay(pair.localCandidateId) || relay(pair.remoteCandidateId))) return 'TURN';
+      }
+      return 'direct';
     }
 
     async function offer() {
@@ -135,11 +178,24 @@
       }
     }
 
+    // The other went before the two pages linked: the room waits for the
+    // next player, with a fresh connection for them.
+    function waitAgain() {
+      clearTimeout(relayTimer);
+      peer.close();
+      described = false;
+      waitingCandidates.length = 0;
+      open();
+      change({ state: 'waiting' });
+    }
+
     function onMessage(message) {
       switch (message.type) {
         case 'joined':
+          iceServers = message.ice || [];
+          iceTransportPolicy = message.policy || 'all';
           change({ state: 'waiting', side: message.side });
-          open(message.ice || []);
+          open();
           break;
         case 'peer':
           change({ state: 'connecting' });
@@ -151,7 +207,11 @@
           onSignal(message.data || {}).catch(() => {});
           break;
         case 'left':
-          finish('left');
+          if (link.state === 'connecting') waitAgain();
+          else finish('left');
+          break;
+        case 'expired':
+          finish('expired');
           break;
         case 'room full':
         case 'bad room':
@@ -172,10 +232,22 @@
     return link;
   }
 
-  function serviceUrl(code) {
-    const scheme = location.protocol === 'https:' ? 'wss:' : 'ws:';
-    return `${scheme}//${location.host}/rooms?room=${encodeURIComponent(code)}`;
+  // The middle value; for an even count, the mean of the two middle ones.
+  function median(values) {
+    const sorted = values.slice().sort((a, b) => a - b);
+    const half = sorted.length >> 1;
+    return sorted.length % 2 ? sorted[half] : (sorted[half - 1] + sorted[half]) / 2;
   }
 
-  window.DuelstarNetlink = { join };
+  // Beside the page, in its folder: where the desktop game looks for it from
+  // the room's link (https://site/duelstar/?room=CODE: wss://site/duelstar/rooms).
+  function serviceUrl(code) {
+    const url = new URL('rooms', location.href);
+    url.protocol = location.protocol === 'https:' ? 'wss:' : 'ws:';
+    url.search = `?room=${encodeURIComponent(code)}`;
+    url.hash = '';
+    return url.href;
+  }
+
+  window.DuelstarNetlink = { join, median };
 })();

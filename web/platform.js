@@ -3,8 +3,8 @@
 // counts only visible time, frames follow the display's refresh, held keys
 // press once, files the game writes are handed to the player as downloads,
 // gamepads take the players' seats as they appear, fingers on the game are
-// kept for the ships they steer, sounds are read for Web Audio, and the
-// page's sound switch is asked for.
+// kept for the ships they steer, sounds are read for Web Audio and placed in
+// stereo even when decoded late, and the page's sound switch is asked for.
 mergeInto(LibraryManager.library, {
   $DuelstarPage__deps: ['$SDL', '$Browser'],
   $DuelstarPage__postset: 'DuelstarPage.start();',
@@ -36,6 +36,21 @@ mergeInto(LibraryManager.library, {
       Browser.createContext = function(canvas, useWebGL, setInModule, attributes) {
         if (!useWebGL) canvas.getContext('2d', {willReadFrequently: true});
         return createContext(canvas, useWebGL, setInModule, attributes);
+      };
+      // A cue given while its sound is still being decoded is played once it
+      // is decoded, but the emulation places it only while it plays: its
+      // place is kept and given to it when it starts, or it would be heard
+      // from the middle.
+      var place = SDL.setPannerPosition;
+      SDL.setPannerPosition = function(info, x, y, z) {
+        if (info && info.audio) info.audio.duelstarPlace = [x, y, z];
+        place(info, x, y, z);
+      };
+      var play = SDL.playWebAudio;
+      SDL.playWebAudio = function(audio) {
+        play(audio);
+        var at = audio && audio.duelstarPlace;
+        if (at && audio.webAudioPannerNode) audio.webAudioPannerNode.setPosition(at[0], at[1], at[2]);
       };
       DuelstarPage.origin = performance.now();
       if (document.hidden) DuelstarPage.hiddenSince = DuelstarPage.origin;
@@ -321,7 +336,10 @@ mergeInto(LibraryManager.library, {
     var online = window['duelstarOnline'];
     for (;;) {
       var bytes = online.take();
-      if (bytes === null) return online.gone() ? -2 /* ONLINE_GONE */ : -1 /* ONLINE_NOTHING */;
+      if (bytes === null) {
+        if (online.otherRelease() !== null) return -3; /* ONLINE_OTHER_RELEASE */
+        return online.gone() ? -2 /* ONLINE_GONE */ : -1 /* ONLINE_NOTHING */;
+      }
       if (bytes.length > capacity) continue;
       HEAPU8.set(bytes, out);
       return bytes.length;
@@ -334,6 +352,19 @@ mergeInto(LibraryManager.library, {
 
   OnlineLeave: function() {
     window['duelstarOnline'].leave();
+  },
+
+  OnlineHello: function(protocol, delay) {
+    window['duelstarOnline'].hello(protocol >>> 0, delay);
+  },
+
+  OnlineDelay: function() {
+    return window['duelstarOnline'].delay();
+  },
+
+  OnlineRemoteProtocol: function() {
+    var protocol = window['duelstarOnline'].otherRelease();
+    return protocol === null ? 0 : protocol;
   },
 
   OnlineLinked: function() {
