@@ -5,6 +5,9 @@
 #include "FakeClock.h"
 #include "GFXFixture.h"
 
+#include "gfx/Font.h"
+#include "gfx/Layout.h"
+
 #include <SDL.h>
 #include <algorithm>
 #include <cstdio>
@@ -456,6 +459,51 @@ TEST_F(OnScreen, ABannerFarOffTheLeftShowsNowhere) {
         EXPECT_PIXEL(x, 580, STARS);
     }
 }
+
+// Online the banner is a line of the notice's font in place of its picture:
+// cell after cell from the banner's offset, a screen's width of it at most,
+// and the picture again once the line is taken away.
+struct BannerLineCase {
+    const char* name;
+    std::string line;
+    float offset;
+    int firstCell; // the line's character whose cell shows at the left edge or offset
+    int lastX;     // the last screen column of the last cell shown, or -1
+};
+
+void PrintTo(const BannerLineCase& c, std::ostream* os) { *os << c.name; }
+
+class BannerLine : public OnScreen, public ::testing::WithParamInterface<BannerLineCase> {};
+
+TEST_P(BannerLine, ShowsTheLineInTheFontInPlaceOfThePicture) {
+    const BannerLineCase& c = GetParam();
+    gfx.SetBannerLine(c.line.c_str());
+    BannerAt(c.offset);
+    DrawFrame();
+    const int left = std::max(0, int(c.offset));
+    for (int x = 0; x < SCREEN_WIDTH; ++x) {
+        const int index = c.firstCell + (x - left) / FONT_CELL_WIDTH;
+        const bool inCell = (x - int(c.offset)) % FONT_CELL_WIDTH != FONT_HOLE_X;
+        const bool shown = x >= left && x <= c.lastX && inCell;
+        const Rgb expected = shown ? FontColour(FontCell(c.line[size_t(index)])) : STARS;
+        for (int y : {BANNER_Y, BANNER_Y + FONT_CELL_HEIGHT - 1}) {
+            ASSERT_EQ(ScreenPixel(x, y), Mapped(expected)) << "at " << x << "," << y;
+        }
+    }
+    gfx.SetBannerLine(nullptr);
+    DrawFrame();
+    EXPECT_TRUE(IsHalfMix(ScreenPixel(std::max(0, int(c.offset)) + 1, BANNER_Y), STARS, TEXT));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BannerLine,
+    ::testing::Values(
+        BannerLineCase{"ShortAtAnOffset", "AB", 100.0f, 0, 115},
+        // Ten cells off the left: the hundredth character ends at 719, and
+        // the rest of the line, past a screen's width, never shows.
+        BannerLineCase{"LongerThanTheScreenHalfOffTheLeft", std::string(120, 'W'), -80.0f, 10, 719},
+        BannerLineCase{"LongerThanTheScreenAtZero", std::string(120, 'K'), 0.0f, 0, 799}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Health bars of one player, the other standing at its starting place.
 struct BarCase {

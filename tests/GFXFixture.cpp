@@ -2,6 +2,7 @@
 #include "GFXFixture.h"
 
 #include "FakeClock.h"
+#include "gfx/Font.h"
 
 #include <SDL.h>
 #include <cstdlib>
@@ -45,6 +46,11 @@ constexpr int MARGIN_Y = 5; // px
 
 Rgb Fixture::Digit(int n) { return Rgb{248, Uint8(32 + 24 * n), 8}; }
 
+Rgb Fixture::FontColour(int n) {
+    constexpr int PER_ROW = 30; // red levels before blue takes the next step
+    return n == 0 ? BLACK : Rgb{Uint8(8 * (1 + n % PER_ROW)), 252, Uint8(8 * (1 + n / PER_ROW))};
+}
+
 std::string Fixture::MakeFolder(int loadingWidth, int loadingHeight) {
     char name[] = "/tmp/duelstar-pictures-XXXXXX";
     if (mkdtemp(name) == nullptr) {
@@ -77,6 +83,19 @@ std::string Fixture::MakeFolder(int loadingWidth, int loadingHeight) {
     }
     SDL_SaveBMP(digits, path(Picture::DIGITS).c_str());
     SDL_FreeSurface(digits);
+
+    // Every cell of the font, over a margin of OUTSIDE.
+    const PictureFile& font = FileOf(Picture::FONT);
+    SDL_Surface* cells =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, font.width + MARGIN_X, font.height + MARGIN_Y, 24,
+                             0xFF0000, 0x00FF00, 0x0000FF, 0);
+    Fill(cells, 0, 0, cells->w, cells->h, OUTSIDE);
+    for (int n = 0; n < FONT_CELL_COUNT; ++n) {
+        Fill(cells, FONT_CELL_WIDTH * n, 0, FONT_HOLE_X, font.height, FontColour(n));
+        Fill(cells, FONT_CELL_WIDTH * n + FONT_HOLE_X, 0, 1, font.height, B);
+    }
+    SDL_SaveBMP(cells, path(Picture::FONT).c_str());
+    SDL_FreeSurface(cells);
 
     write(Picture::TEXT, TEXT, {{TEXT_HOLE_X, 0, TEXT_HOLE_X_END - TEXT_HOLE_X, 17, B}});
     const int shipHole = SHIP_HOLE_TO - SHIP_HOLE_FROM;
@@ -180,5 +199,7 @@ void ReleasePictures() {
         SurfaceOf(file.picture) = nullptr;
         sprites[int(file.picture)].Release();
     }
+    SDL_FreeSurface(noticePanel);
+    noticePanel = nullptr;
     screen = nullptr; // SDL's own, closed by SDL_Quit
 }

@@ -36,6 +36,9 @@ constexpr Rgb BLUE_BOOM = {0, 112, 112};
 constexpr Rgb OUTSIDE = {248, 0, 248};
 // Glyph n of the digit row.
 Rgb Digit(int n);
+// Cell n of the font: all of it but its last column, which is black; the
+// space's cell (0) is all black, as in the game's own font.
+Rgb FontColour(int n);
 
 // The stand-in pictures are larger than the parts the drawing uses (filled
 // with OUTSIDE beyond them), except the star background, which is 800 by 600.
@@ -43,6 +46,7 @@ Rgb Digit(int n);
 constexpr int STARS_HOLE_X = 600, STARS_HOLE_Y = 100, STARS_HOLE_SIZE = 10; // px, on the screen
 constexpr int LOADING_HOLE_SIZE = 10; // px, at the loading picture's top-left corner
 constexpr int DIGIT_HOLE_X = 10;      // px into each glyph: its last column
+constexpr int FONT_HOLE_X = 7;        // px into each font cell: its last column
 constexpr int SHIP_HOLE_FROM = 30, SHIP_HOLE_TO = 45;   // px, both axes, end excluded
 constexpr int LASER_HOLE_X = 15, LASER_HOLE_X_END = 30; // px
 constexpr int LASER_HOLE_Y = 30, LASER_HOLE_Y_END = 45; // px

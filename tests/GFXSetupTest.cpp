@@ -6,9 +6,14 @@
 #include "FakeClock.h"
 #include "GFXFixture.h"
 
+#include "gfx/Fliers.h"
+#include "gfx/Font.h"
+
 #include <SDL.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -59,7 +64,7 @@ TEST_F(Setup, ShowsTheLoadingPictureInTheBottomRightCornerForTwoAndAHalfSeconds)
 TEST_F(Setup, ConvertsEveryPictureToTheScreensFormat) {
     SDL_Surface* pictures[] = {loadingImage, starsImage,    digitsImage,   textImage,
                                shipRedImage, shipBlueImage, laserRedImage, laserBlueImage,
-                               boomImage,    redBoomImage,  blueBoomImage};
+                               boomImage,    redBoomImage,  blueBoomImage, fontImage};
     for (SDL_Surface* picture : pictures) {
         ASSERT_NE(picture, nullptr);
         EXPECT_EQ(picture->format->BitsPerPixel, screen->format->BitsPerPixel);
@@ -72,9 +77,9 @@ TEST_F(Setup, ConvertsEveryPictureToTheScreensFormat) {
     EXPECT_EQ(shipRedImage->w, 80) << "pictures are loaded whole; the drawing cuts them";
 }
 
-TEST_F(Setup, KeysBlackOnTheNineSpritesAndMakesTheBannerHalfTransparent) {
+TEST_F(Setup, KeysBlackOnTheTenSpritesAndMakesTheBannerHalfTransparent) {
     SDL_Surface* sprites[] = {digitsImage,    textImage, shipRedImage, shipBlueImage, laserRedImage,
-                              laserBlueImage, boomImage, redBoomImage, blueBoomImage};
+                              laserBlueImage, boomImage, redBoomImage, blueBoomImage, fontImage};
     for (SDL_Surface* sprite : sprites) {
         EXPECT_TRUE(sprite->flags & SDL_SRCCOLORKEY);
         EXPECT_TRUE(sprite->flags & SDL_RLEACCELOK);
@@ -87,6 +92,17 @@ TEST_F(Setup, KeysBlackOnTheNineSpritesAndMakesTheBannerHalfTransparent) {
         EXPECT_FALSE(unkeyed->flags & SDL_SRCALPHA);
     }
     EXPECT_FALSE(shipRedImage->flags & SDL_SRCALPHA);
+    EXPECT_FALSE(fontImage->flags & SDL_SRCALPHA);
+}
+
+TEST_F(Setup, MakesTheNoticePanelHalfTransparentInTheScreensFormat) {
+    ASSERT_NE(noticePanel, nullptr);
+    EXPECT_TRUE(noticePanel->flags & SDL_SRCALPHA);
+    EXPECT_EQ(noticePanel->format->alpha, 128);
+    EXPECT_FALSE(noticePanel->flags & SDL_SRCCOLORKEY);
+    EXPECT_EQ(noticePanel->format->BitsPerPixel, screen->format->BitsPerPixel);
+    EXPECT_EQ(noticePanel->w, 800 - 2 * 8) << "as wide as a notice gets";
+    EXPECT_EQ(noticePanel->h, 4 * 22 - 4 + 2 * 12) << "as tall as four lines";
 }
 
 TEST_F(Setup, ASecondInitChangesNothingAndPrintsNothing) {
@@ -94,16 +110,18 @@ TEST_F(Setup, ASecondInitChangesNothingAndPrintsNothing) {
     const ChildResult r = RunInChild([this] {
         SDL_Surface* const before[] = {screen,         loadingImage, starsImage,    digitsImage,
                                        textImage,      shipRedImage, shipBlueImage, laserRedImage,
-                                       laserBlueImage, boomImage,    redBoomImage,  blueBoomImage};
+                                       laserBlueImage, boomImage,    redBoomImage,  blueBoomImage,
+                                       fontImage,      noticePanel};
         const Uint32 delay = FakeClock::TotalDelay();
         for (int subsystem : {SUBSYSTEM_SDL, SUBSYSTEM_DUMMY, 0, 3}) {
             gfx.Init(subsystem);
         }
         SDL_Surface* const after[] = {screen,         loadingImage, starsImage,    digitsImage,
                                       textImage,      shipRedImage, shipBlueImage, laserRedImage,
-                                      laserBlueImage, boomImage,    redBoomImage,  blueBoomImage};
+                                      laserBlueImage, boomImage,    redBoomImage,  blueBoomImage,
+                                      fontImage,      noticePanel};
         std::ostringstream problems;
-        for (int i = 0; i < 12; ++i) {
+        for (int i = 0; i < 14; ++i) {
             if (before[i] != after[i]) {
                 problems << "surface " << i << " replaced\n";
             }
@@ -219,6 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenCase{"BoomMissing", Picture::BOOM, MISSING, nullptr, AFTER},
                       BrokenCase{"RedBoomMissing", Picture::RED_BOOM, MISSING, nullptr, AFTER},
                       BrokenCase{"BlueBoomMissing", Picture::BLUE_BOOM, MISSING, nullptr, AFTER},
+                      BrokenCase{"FontMissing", Picture::FONT, MISSING, nullptr, AFTER},
+                      BrokenCase{"FontFolder", Picture::FONT, FOLDER, NOT_A_FILE, BEFORE},
                       BrokenCase{"LoadingNotABmp", Picture::LOADING, NOT_A_BMP, NOT_BMP, BEFORE},
                       BrokenCase{"ShipBlueNotABmp", Picture::SHIP_BLUE, NOT_A_BMP, NOT_BMP, AFTER},
                       BrokenCase{"StarsEmpty", Picture::STARS, EMPTY, NOT_BMP, BEFORE},
@@ -278,6 +298,147 @@ TEST(LoadingScreen, AFullScreenLoadingPictureCoversTheStarsCompletely) {
     });
     EXPECT_EQ(r.status, CHILD_RETURNED);
     EXPECT_EQ(r.out, "");
+    RemoveFolder(folder);
+}
+
+// Against the computer or online, the opening picture says who flies which
+// ship: its line under the title and the panel of each ship nobody at this
+// keyboard flies give way to the stars and the notice font's words; the rest
+// of the picture and its wait stay. The stand-in fills the whole screen.
+struct OpeningCase {
+    const char* name;
+    Fliers fliers;
+    const char* line;     // the line under the title, centred
+    const char* blueKeys; // the first of the two lines over BLUE's keys; "" keeps them
+    const char* redKeys;  // the same over RED's
+};
+
+void PrintTo(const OpeningCase& c, std::ostream* os) { *os << c.name; }
+
+class OpeningWords : public ::testing::TestWithParam<OpeningCase> {};
+
+// The first cell of the centred text at y whose middle does not show its font
+// cell (a space: the background) or whose black last column does not show the
+// background - the stars, or a notice's panel over them - as one line; ""
+// when all do.
+std::string WrongCell(const char* text, int centreX, int y, bool onPanel) {
+    const auto background = [onPanel](Uint16 pixel) {
+        return onPanel ? IsHalfMix(pixel, STARS, {8, 12, 40}) : pixel == Mapped(STARS);
+    };
+    const int length = int(std::strlen(text));
+    const int left = centreX - length * FONT_CELL_WIDTH / 2;
+    for (int i = 0; i < length; ++i) {
+        const int x = left + i * FONT_CELL_WIDTH;
+        const int cell = FontCell(text[i]);
+        const Uint16 inside = ScreenPixel(x + FONT_HOLE_X / 2, y + FONT_CELL_HEIGHT / 2);
+        const Uint16 gap = ScreenPixel(x + FONT_HOLE_X, y + FONT_CELL_HEIGHT / 2);
+        const bool inked = cell == 0 ? background(inside) : inside == Mapped(FontColour(cell));
+        if (!inked || !background(gap)) {
+            return std::string("'") + text + "' cell " + std::to_string(i) + " shows " +
+                   Describe(inside) + ", its gap " + Describe(gap) + "\n";
+        }
+    }
+    return "";
+}
+
+TEST_P(OpeningWords, ReplaceTheLineAndTheKeysOfShipsNobodyHereFlies) {
+    const OpeningCase& c = GetParam();
+    const std::string folder = MakeFolder(800, 600);
+    const ChildResult r = RunSetUpInChild(folder, true, [&c] {
+        GFX gfx;
+        gfx.SetFliers(c.fliers);
+        gfx.Init(SUBSYSTEM_SDL);
+        const auto is = [](int x, int y, Rgb colour, const char* what) {
+            if (ScreenPixel(x, y) != Mapped(colour)) {
+                std::printf("(%d, %d) shows %s, not %s\n", x, y,
+                            Describe(ScreenPixel(x, y)).c_str(), what);
+            }
+        };
+        // The line: a strip of stars one cell tall, the words centred in it.
+        is(100, 178, STARS, "the stars at the strip's left end");
+        is(699, 195, STARS, "the stars at the strip's right end");
+        is(99, 178, LOADING, "the picture left of the strip");
+        is(100, 177, LOADING, "the picture above the strip");
+        is(400, 196, LOADING, "the picture under the strip");
+        std::printf("%s", WrongCell(c.line, 400, 178, false).c_str());
+        // Each panel of keys: kept, or stars with two centred lines on a
+        // notice's panel.
+        const struct {
+            int x;
+            const char* first;
+            const char* second;
+        } keys[] = {{175, c.blueKeys, "FLIES BLUE"}, {625, c.redKeys, "FLIES RED"}};
+        for (const auto& k : keys) {
+            if (k.first[0] == '\0') {
+                is(k.x - 167, 373, LOADING, "the kept keys");
+                is(k.x, 440, LOADING, "the kept keys");
+                continue;
+            }
+            is(k.x - 167, 373, STARS, "the stars over the keys' panel");
+            is(k.x + 167, 507, STARS, "the stars over the keys' panel");
+            is(k.x - 169, 440, LOADING, "the picture beside the keys' panel");
+            const int widest = int(std::max(std::strlen(k.first), std::strlen(k.second)));
+            const int width = widest * FONT_CELL_WIDTH + 2 * 16;
+            const int top = 440 - 64 / 2;
+            const Uint16 corner = ScreenPixel(k.x - width / 2, top);
+            if (!IsHalfMix(corner, STARS, {8, 12, 40})) {
+                std::printf("the panel's corner shows %s\n", Describe(corner).c_str());
+            }
+            is(k.x - width / 2 - 1, top, STARS, "the stars beside the panel");
+            std::printf("%s", WrongCell(k.first, k.x, top + 12, true).c_str());
+            std::printf("%s", WrongCell(k.second, k.x, top + 12 + 22, true).c_str());
+        }
+        is(400, 300, LOADING, "the rest of the picture");
+        if (FakeClock::TotalDelay() != LOADING_WAIT) {
+            std::printf("waited %u ms\n", unsigned(FakeClock::TotalDelay()));
+        }
+    });
+    EXPECT_EQ(r.status, CHILD_RETURNED);
+    EXPECT_EQ(r.out, "");
+    RemoveFolder(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fliers, OpeningWords,
+                         ::testing::Values(OpeningCase{"AgainstBlue",
+                                                       {Flier::YOU, Flier::COMPUTER},
+                                                       "YOU FLY RED AGAINST THE COMPUTER",
+                                                       "THE COMPUTER",
+                                                       ""},
+                                           OpeningCase{"AgainstRed",
+                                                       {Flier::COMPUTER, Flier::YOU},
+                                                       "YOU FLY BLUE AGAINST THE COMPUTER",
+                                                       "",
+                                                       "THE COMPUTER"},
+                                           OpeningCase{"Demo",
+                                                       {Flier::COMPUTER, Flier::COMPUTER},
+                                                       "A DEMO: THE COMPUTER FLIES BOTH SHIPS",
+                                                       "THE COMPUTER",
+                                                       "THE COMPUTER"},
+                                           OpeningCase{"Hosting",
+                                                       {Flier::YOU, Flier::RIVAL},
+                                                       "ONLINE: YOU FLY RED, WITH EITHER KEY SET",
+                                                       "THE OTHER PLAYER",
+                                                       ""},
+                                           OpeningCase{"Joining",
+                                                       {Flier::RIVAL, Flier::YOU},
+                                                       "ONLINE: YOU FLY BLUE, WITH EITHER KEY SET",
+                                                       "",
+                                                       "THE OTHER PLAYER"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The words need the font before the wait: against the computer a missing
+// font ends the game before the picture shows, not after it.
+TEST(OpeningWordsFail, AMissingFontIsFoundBeforeTheWait) {
+    const std::string folder = MakeFolder(200, 120);
+    std::remove((folder + "/images/font.bmp").c_str());
+    const ChildResult r = RunSetUpInChild(folder, true, [] {
+        GFX gfx;
+        gfx.SetFliers({Flier::YOU, Flier::COMPUTER});
+        gfx.Init(SUBSYSTEM_SDL);
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "ERROR: GFX::loadbmp(): Couldn't open images/font.bmp\n");
+    EXPECT_EQ(ReadFile(folder + "/record.txt"), BEFORE);
     RemoveFolder(folder);
 }
 

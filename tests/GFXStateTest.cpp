@@ -26,6 +26,22 @@ TEST_F(GFXState, StartsWithEveryFieldZero) {
     EXPECT_EQ(gfx.GetRedBoomStart(), 0u);
     EXPECT_EQ(gfx.GetBlueBoomStart(), 0u);
     EXPECT_EQ(gfx.GetBoomMask(), 0);
+    EXPECT_EQ(gfx.GetNotice(), nullptr);
+    EXPECT_EQ(gfx.GetFliers().red, Flier::PLAYER);
+    EXPECT_EQ(gfx.GetFliers().blue, Flier::PLAYER);
+}
+
+TEST_F(GFXState, SetFliersKeepsBothOrRefusesAValueThatIsNoFlier) {
+    GFX gfx;
+    gfx.SetFliers({Flier::COMPUTER, Flier::YOU});
+    EXPECT_EQ(gfx.GetFliers().red, Flier::COMPUTER);
+    EXPECT_EQ(gfx.GetFliers().blue, Flier::YOU);
+    for (const Fliers odd : {Fliers{Flier::COUNT, Flier::YOU}, Fliers{Flier::YOU, Flier(-1)},
+                             Fliers{Flier::RIVAL, Flier(40)}}) {
+        gfx.SetFliers(odd);
+        EXPECT_EQ(gfx.GetFliers().red, Flier::COMPUTER);
+        EXPECT_EQ(gfx.GetFliers().blue, Flier::YOU);
+    }
 }
 
 class InvalidSubsystem : public GFXState, public ::testing::WithParamInterface<int> {};

@@ -7,6 +7,7 @@
 #include "game/Player.h"
 
 #include <SDL_types.h>
+#include <cstdint>
 #include <functional>
 
 // Raises one side's commands for the frame at now (ms).
@@ -39,6 +40,13 @@ Flyer StillFiring();
 Flyer SweepingFiring();
 Flyer CopyingHeight();
 Flyer Idle();
+
+// A casual player, as a person plays: it sees the screen CASUAL_REACTION late,
+// steers to the other ship's height and often overshoots it, fires when
+// roughly lined up and dodges about half the shots it sees coming, often too
+// late. With fires false it only flies, never firing. seed picks its dice.
+constexpr Uint32 CASUAL_REACTION = 250; // ms
+Flyer Casual(std::uint32_t seed, bool fires = true);
 
 // A Flyer for a pilot object kept by the caller.
 template <class P> Flyer Flown(P& pilot) {

@@ -5,6 +5,7 @@
 #include "game/Match.h"
 #include "ChildProcess.h"
 #include "FakeClock.h"
+#include "game/Rules.h"
 #include "game/Startup.h"
 #include "gfx/GFX.h"
 
@@ -86,7 +87,7 @@ TEST_F(Match, ElapsedTimeIsMeasuredFromTheFirstReadingOfThePreviousCall) {
     FakeClock::StepPerReading(3); // each call reads the clock twice
     controls.blueRight = true;
     Step(20); // 20 ms since the previous first reading, read second at +23
-    EXPECT_FLOAT_EQ(blue.ship.GetX(), 100.0f + 0.023f * 500.0f);
+    EXPECT_FLOAT_EQ(blue.ship.GetX(), 100.0f + 0.023f * SHIP_SPEED);
 }
 
 TEST_F(Match, ElapsedTimeSurvivesTheTickCountWrapping) {
@@ -171,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Match, ALongFrameCanCarryAShipStraightPastTheMiddleLimitOntoIt) {
     controls.redLeft = true;
     Step(1000); // a 500 px step from 700 ends at 200, then the limit holds it at 450
-    EXPECT_EQ(red.ship.GetX(), 450.0f);
+    EXPECT_EQ(red.ship.GetX(), RED_LEFT_LIMIT);
 }
 
 TEST_F(Match, FiringUsesTheLowestFreeLaserOncePerCallForEachPlayer) {

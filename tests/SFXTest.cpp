@@ -242,7 +242,7 @@ TEST(Mixer, TheDeviceIsTheOneAskedFor) {
 
 TEST(SoundFiles, EveryCommittedSoundPassesTheCheckInTheGeneratorsFormat) {
     for (const SoundFile& file : SOUND_FILES) {
-        const std::string path = std::string(SOUNDS_FOLDER) + "/" + file.name;
+        const std::string path = std::string(SOUNDS_FOLDER) + "/" + file.name + SOUND_SUFFIX;
         SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
         ASSERT_NE(stream, nullptr) << path;
         WavFormat format;

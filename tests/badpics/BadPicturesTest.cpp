@@ -394,8 +394,9 @@ class BadPictures : public ::testing::Test {
         EXPECT_EQ(unlink(sounds.c_str()), 0) << sounds << ": " << std::strerror(errno);
         mkdir(sounds.c_str(), 0755);
         for (const SoundFile& sound : SOUND_FILES) {
-            const std::string from = GoodSounds() + "/" + sound.name;
-            EXPECT_EQ(symlink(from.c_str(), (sounds + "/" + sound.name).c_str()), 0);
+            const std::string file = std::string(sound.name) + SOUND_SUFFIX;
+            const std::string from = GoodSounds() + "/" + file;
+            EXPECT_EQ(symlink(from.c_str(), (sounds + "/" + file).c_str()), 0);
         }
     }
 
@@ -562,7 +563,8 @@ TEST_F(BadPictures, AGameFileSwappedForANamedPipeAsItIsOpenedIsRefused) {
     }
     for (const SoundFile& sound : SOUND_FILES) {
         for (int open : {1, 2}) {
-            swaps.push_back({std::string("sounds/") + sound.name, "SFX::loadwav()", open});
+            swaps.push_back(
+                {std::string("sounds/") + sound.name + SOUND_SUFFIX, "SFX::loadwav()", open});
         }
     }
     std::vector<GameRun> runs;

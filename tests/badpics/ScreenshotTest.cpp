@@ -70,7 +70,7 @@ enum ChildFault {
 // order; the loading picture is a small one.
 const PixelColour COLOURS[PICTURE_COUNT] = {
     {200, 160, 40}, STARS,         {240, 240, 240}, {240, 240, 240}, {232, 64, 64}, {64, 96, 232},
-    {248, 128, 0},  {0, 200, 248}, {248, 248, 0},   {168, 0, 80},    {0, 112, 112},
+    {248, 128, 0},  {0, 200, 248}, {248, 248, 0},   {168, 0, 80},    {0, 112, 112}, {240, 240, 240},
 };
 constexpr int LOADING_W = 200; // px
 constexpr int LOADING_H = 100; // px

@@ -8,16 +8,20 @@
 
 namespace {
 
-// A computer match lasts as long as the pilots make it; this much is room for
-// a loaded machine.
-constexpr Milliseconds LONGEST{55000};
+// A computer match lasts as long as the pilots make it: two easy pilots, or
+// easy against a player holding fire, take up to some 47 s of play in headless
+// runs over many seeds. This much is room for that on a loaded machine.
+constexpr Milliseconds LONGEST{120000};
 const char* const RESULT = R"((Red|Blue) wins 3-[0-2] \( [0-9]+ fps \)\n)";
 
 class AgainstTheComputer : public GameFixture {
   protected:
-    void ExpectResult(const char* heldKey) {
+    void ExpectResult(const char* heldKey, const char* title) {
         Frame frame;
         ASSERT_TRUE(Screenshot(frame)); // the match runs
+        // The window's title says who flies which ship (a regular expression).
+        EXPECT_TRUE(run->Keys({"search", "--onlyvisible", "--name", title}))
+            << "no window titled " << title;
         if (heldKey != nullptr) {
             ASSERT_TRUE(run->Keys({"keydown", heldKey}));
         }
@@ -46,7 +50,9 @@ class PlayerAgainstBlue : public AgainstTheComputer {
 
 // RED sits still holding fire: the computer on BLUE flies and fires back
 // until one side has won.
-TEST_F(PlayerAgainstBlue, AMatchAgainstAPlayerHoldingFireEnds) { ExpectResult("s"); }
+TEST_F(PlayerAgainstBlue, AMatchAgainstAPlayerHoldingFireEnds) {
+    ExpectResult("s", R"(^Duelstar - you \(RED\) against the computer \(BLUE\)$)");
+}
 
 class DemoMatch : public AgainstTheComputer {
   protected:
@@ -57,6 +63,8 @@ class DemoMatch : public AgainstTheComputer {
     }
 };
 
-TEST_F(DemoMatch, EndsWithAResultLine) { ExpectResult(nullptr); }
+TEST_F(DemoMatch, EndsWithAResultLine) {
+    ExpectResult(nullptr, "^Duelstar - the computer against itself$");
+}
 
 } // namespace

@@ -13,7 +13,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* CAPTION_PATTERN = "^Duelstar$";
+// Plain for two players at one keyboard; against the computer the title goes
+// on to say who flies which ship.
+constexpr const char* CAPTION_PATTERN = "^Duelstar( - .+)?$";
 constexpr const char* SCREENSHOT = "screenshot.bmp";
 constexpr Milliseconds WINDOW_LIMIT{10000};
 constexpr Milliseconds WINDOW_POLL{100};

@@ -83,3 +83,15 @@ nm -D "$program" | grep __stack_chk_fail >/dev/null || fail "the program has no 
 nm -D "$program" | grep '_chk@' >/dev/null || fail "the program has no fortified calls"
 readelf -SW "$program" | grep '\.debug_' >/dev/null && fail "the program is not stripped"
 echo "$files files, all expected ones present; hardened and stripped"
+
+# A program with rooms needs glib-networking for wss:// rooms; GStreamer's
+# WebRTC plugins are only recommended, as rooms play through the relay without
+# them and their codecs weigh some 280 MB.
+if readelf -dW "$program" | grep -q 'NEEDED.*libgstwebrtc'; then
+    field Depends | grep -Eq '(^|, )glib-networking( |,|$)' || fail "Depends lacks glib-networking: $(field Depends)"
+    for plugin in gstreamer1.0-plugins-bad gstreamer1.0-nice; do
+        field Recommends | grep -Eq "(^|, )$plugin( |,|\$)" || fail "Recommends lacks $plugin: $(field Recommends)"
+        field Depends | grep -Eq "(^|, )$plugin( |,|\$)" && fail "Depends names $plugin, which rooms can do without"
+    done
+    echo "Recommends: $(field Recommends)"
+fi

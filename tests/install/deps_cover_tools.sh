@@ -2,10 +2,10 @@
 # SPDX-License-Identifier: MIT
 # Each of the installer's lists brings every tool and library its purpose
 # uses: "test" all that the test suite runs, "package" what making the Debian
-# package runs, "play" the build's. Each one's Debian package is on the list
-# or comes with it (the list's dependencies and recommendations, which
-# apt-get installs along, or the essential and required packages that even
-# the smallest Debian holds).
+# package runs, "play" the build's, "web" the browser build's. Each one's
+# Debian package is on the list or comes with it (the list's dependencies
+# and recommendations, which apt-get installs along, or the essential and
+# required packages that even the smallest Debian holds).
 source "$(dirname "$0")/common.sh"
 need dpkg dpkg-query
 
@@ -71,7 +71,10 @@ build=(c++ cmake make pkg-config /usr/include/SDL/SDL.h /usr/include/SDL/SDL_mix
 covers play "${build[@]}"
 covers package "${build[@]}" $(needed_by "$(dirname "$0")/deb_build.sh")
 sdl12_compat=(/usr/lib/*/sdl12-compat/libSDL-1.2.so.*)
-covers test "${build[@]}" $(needed_by "$(dirname "$0")"/*.sh) ctest Xvfb xdotool valgrind xauth \
+# The browser build: Emscripten, and the page's sounds and file package.
+web=(cmake make emcc opusenc advdef)
+covers web "${web[@]}"
+covers test "${build[@]}" "${web[@]}" $(needed_by "$(dirname "$0")"/*.sh) ctest Xvfb xdotool valgrind xauth \
     /usr/include/gtest/gtest.h /usr/include/benchmark/benchmark.h \
     /usr/share/fonts/X11/misc/6x13.pcf.gz "${sdl12_compat[@]}" \
-    s390x-linux-gnu-g++ mmdebstrap qemu-s390x setpriv
+    s390x-linux-gnu-g++ mmdebstrap qemu-s390x setpriv iptables nsenter unshare ip sysctl

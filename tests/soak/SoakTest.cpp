@@ -5,6 +5,7 @@
 #include "../ChildProcess.h"
 #include "../FakeClock.h"
 #include "game/Match.h"
+#include "game/Rules.h"
 #include "game/Screen.h"
 #include "gfx/GFX.h"
 
@@ -37,25 +38,12 @@ constexpr Uint32 FIRE_PERCENT = 85;     // stretches with the fire key held
 constexpr Uint32 TRACK_PERCENT = 55;    // stretches spent steering towards the other's height
 constexpr float TRACK_DEADBAND = 10.0f; // px: close enough in height to stop steering
 
-// Start positions and the halves the rules keep the ships in.
-constexpr float RED_MIN_X = 450.0f;    // px
-constexpr float BLUE_MAX_X = 350.0f;   // px
-constexpr float SHOT_MARGIN = 25.0f;   // px a shot may fly past a screen edge
+// The rules' own numbers (speeds, halves, hit box) come from game/Rules.h.
 constexpr float BANNER_REACH = 800.0f; // px: the banner's offset stays within +-this
 constexpr double MS_TO_SECONDS = 0.001;
-constexpr float LASER_SPEED = 500.0f; // px/s
-constexpr float SHIP_SPEED = 500.0f;  // px/s, each direction
 constexpr float BANNER_SPEED = 50.0f; // px/s
-// The hit box around a target ship at (sx, sy): a shot's tip lies LASER_TIP
-// ahead of its centre and must fall strictly between the ship's nose at
-// BOX_NEAR and its tail at BOX_FAR, within HIT_HALF_HEIGHT of its height.
-constexpr float LASER_TIP = 20.0f;       // px
-constexpr float BOX_NEAR = 35.0f;        // px
-constexpr float BOX_FAR = 75.0f;         // px
-constexpr float HIT_HALF_HEIGHT = 75.0f; // px
 // Single-precision positions near 800 px are exact to about 0.0001 px.
 constexpr float POSITION_TOLERANCE = 0.002f; // px
-constexpr int WINNING_SCORE = 3;
 // 1/dt of the frames that count lies between 1/50 ms and 1/1 ms.
 constexpr float MIN_FPS = 1000.0f / float(MAX_FRAME_MS);
 constexpr float MAX_FPS = 1000.0f;
@@ -159,7 +147,7 @@ struct SideMemory {
 
 // Whether a shot at (x, y), flying left or right, hits a ship at (sx, sy).
 bool InHitBox(float x, float y, bool leftward, float sx, float sy) {
-    const float tip = leftward ? x - LASER_TIP : x + LASER_TIP;
+    const float tip = leftward ? x - SHOT_TIP : x + SHOT_TIP;
     const float boxLeft = leftward ? sx - BOX_FAR : sx - BOX_NEAR;
     const float boxRight = leftward ? sx + BOX_NEAR : sx + BOX_FAR;
     return tip < boxRight && tip > boxLeft && y > sy - HIT_HALF_HEIGHT && y < sy + HIT_HALF_HEIGHT;
@@ -208,8 +196,8 @@ class Child {
                 CheckShots(red, redSide, blueSide, true, armed && controls.redFire, dt, "RED");
             const ShotOutcome blueShots =
                 CheckShots(blue, blueSide, redSide, false, armed && controls.blueFire, dt, "BLUE");
-            CheckSide(red, blue, redSide, blueShots, RED_MIN_X, float(SCREEN_WIDTH), dt, "RED");
-            CheckSide(blue, red, blueSide, redShots, 0.0f, BLUE_MAX_X, dt, "BLUE");
+            CheckSide(red, blue, redSide, blueShots, RED_LEFT_LIMIT, RED_RIGHT_LIMIT, dt, "RED");
+            CheckSide(blue, red, blueSide, redShots, BLUE_LEFT_LIMIT, BLUE_RIGHT_LIMIT, dt, "BLUE");
             frames += ms != 0 ? 1 : 0;
             CheckTimerAndBanner(frames, dt);
             redSide.Remember(red, blue);
@@ -258,7 +246,7 @@ class Child {
         if (!(x >= minX && x <= maxX)) {
             Fail("%s ship x %.3f outside %.0f..%.0f", name, double(x), double(minX), double(maxX));
         }
-        if (!(y >= 0.0f && y <= float(SCREEN_HEIGHT))) {
+        if (!(y >= SHIP_TOP && y <= SHIP_BOTTOM)) {
             Fail("%s ship y %.3f outside the screen", name, double(y));
         }
         const float reach = dt * SHIP_SPEED + POSITION_TOLERANCE;
@@ -284,7 +272,7 @@ class Child {
     ShotOutcome CheckShots(const Player& player, SideMemory& memory, const SideMemory& target,
                            bool leftward, bool fireHeld, float dt, const char* name) {
         ShotOutcome outcome;
-        const float shift = (leftward ? -dt : dt) * LASER_SPEED;
+        const float shift = (leftward ? -dt : dt) * SHOT_SPEED;
         const Uint32 lastFire = player.ship.GetLastFire();
         const bool fired = lastFire != memory.lastFire;
         // With a slot free before the update, one is free after the shots
@@ -341,7 +329,8 @@ class Child {
                                                  target.shipX, target.shipY);
             if (!shot.IsEnabled()) {
                 if (memory.enabled[i] && x != memory.shotX[i]) {
-                    const bool beyond = x < -SHOT_MARGIN || x > float(SCREEN_WIDTH) + SHOT_MARGIN;
+                    const bool beyond = x < -SHOT_OFFSCREEN_MARGIN ||
+                                        x > float(SCREEN_WIDTH) + SHOT_OFFSCREEN_MARGIN;
                     if (!onCourse || !beyond) {
                         Fail("%s shot %d left flight at x %.3f, coming from %.3f", name, i,
                              double(x), double(memory.shotX[i]));
@@ -365,7 +354,8 @@ class Child {
             if (!memory.enabled[i] && !(fired && i == firstChange)) {
                 Fail("%s shot %d entered flight without being fired", name, i);
             }
-            if (!(x >= -SHOT_MARGIN && x <= float(SCREEN_WIDTH) + SHOT_MARGIN)) {
+            if (!(x >= -SHOT_OFFSCREEN_MARGIN &&
+                  x <= float(SCREEN_WIDTH) + SHOT_OFFSCREEN_MARGIN)) {
                 Fail("%s shot %d in flight at x %.3f", name, i, double(x));
             }
             if (flewOn && !onCourse) {

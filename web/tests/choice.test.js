@@ -54,7 +54,9 @@ test('the choice on the page starts a match against the computer; Play again and
   const args = await reloadedBy(page, () => page.click('#start'));
   assert.deepStrictEqual(args, ['--cpu', 'red', '--level', 'hard']);
   assert.strictEqual(await page.locator('#players').innerText(), 'vs computer, hard\u2026');
-  assert.match(await page.locator('#keys-hint').innerText(), /^You fly BLUE, on the left: /);
+  assert.match(await page.locator('#keys-hint').innerText(),
+    /^You fly BLUE, on the left; the computer flies RED, on the right · cursor keys /);
+  assert.strictEqual(await page.title(), 'Duelstar: you fly BLUE, the computer RED');
   // Nobody plays BLUE: the computer on RED wins.
   for (const match of ['first', 'Play again']) {
     const end = await h.waitForExit(page, MATCH_TIMEOUT);
@@ -147,10 +149,14 @@ const WAYS = {
     await page.keyboard.press('ArrowDown');
     await page.keyboard.press('Escape');
     assert.ok(!(await page.locator('#choice').isVisible()));
+    // The dialog's close event hands the keys back to the game a moment after
+    // it shuts: Tab before that starts from the button it was opened by.
+    await page.waitForFunction(() => document.activeElement.id === 'canvas');
     assert.strictEqual(await page.evaluate(() => duelstar.exitStatus), null);
     await page.keyboard.press('Tab');
+    assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'players');
     await page.keyboard.press('Space');
-    assert.ok(await page.locator('#choice').isVisible());
+    await page.locator('#choice').waitFor({ state: 'visible' });
     await page.keyboard.press('ArrowDown');
     assert.strictEqual(await page.evaluate(() => document.activeElement.value), 'computer');
     return reloadedBy(page, () => page.keyboard.press('Enter'));
@@ -170,8 +176,17 @@ for (const [way, choose] of Object.entries(WAYS)) {
     await h.waitHandedOver(page, 2);
     assert.deepStrictEqual(await choose(page), ['--cpu', 'blue', '--level', 'normal']);
     const hint = touch ? '#touch-hint' : '#keys-hint';
-    assert.match(await page.locator(hint).innerText(),
-      touch ? /^Hold a finger anywhere: your ship, RED,/ : /^You fly RED, on the right: cursor keys/);
+    assert.match(await page.locator(hint).innerText(), touch
+      ? /^Hold a finger anywhere: your ship, RED, .*; the computer flies BLUE\.$/
+      : /^You fly RED, on the right; the computer flies BLUE, on the left · cursor keys/);
+    // The dialog leads with what this device plays with.
+    await page.locator('#players').click();
+    assert.match(await page.locator('#you-fly').innerText(), touch
+      ? /^You fly RED, on the right: a finger anywhere on the game, /
+      : /^You fly RED, on the right: cursor keys /);
+    await page.locator('#choice').getByLabel('Two players').click();
+    assert.match(await page.locator('#you-fly').innerText(), touch
+      ? /each with a finger in its half, a gamepad or keys\.$/ : /each with keys, a gamepad or a finger\.$/);
     await context.close();
   });
 }

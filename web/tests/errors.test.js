@@ -16,17 +16,29 @@ const h = require('./harness.js');
 
 const REFERENCE = process.env.DUELSTAR_REFERENCE_FRAME;
 const IMAGES = process.env.DUELSTAR_IMAGES || path.join(__dirname, '..', '..', 'images');
-const SOUNDS = path.join(IMAGES, '..', 'sounds');
+
+// The build's file package: the loader script, its file list and the data.
+function readPackage() {
+  const script = fs.readFileSync(path.join(h.BUILD, 'duelstar.js'), 'latin1');
+  const data = zlib.gunzipSync(fs.readFileSync(path.join(h.BUILD, 'duelstar.data')));
+  const found = /loadPackage\((\{"files":.*?"package_uuid":"[^"]*"\})\)/.exec(script);
+  assert.ok(found, 'the file list in duelstar.js');
+  return { script, data, found, metadata: JSON.parse(found[1]) };
+}
+
+// One file's bytes as the package holds them.
+function packaged(name) {
+  const { data, metadata } = readPackage();
+  const file = metadata.files.find((f) => f.filename === `/${name}`);
+  assert.ok(file, `${name} in the package`);
+  return data.subarray(file.start, file.end);
+}
 
 // The build's file package with some pictures replaced (a Buffer) or left
 // out (null): the loader script's file list and the data file (packed with
 // gzip), rebuilt.
 function packageWith(changes) {
-  const script = fs.readFileSync(path.join(h.BUILD, 'duelstar.js'), 'latin1');
-  const data = zlib.gunzipSync(fs.readFileSync(path.join(h.BUILD, 'duelstar.data')));
-  const found = /loadPackage\((\{"files":.*?"package_uuid":"[^"]*"\})\)/.exec(script);
-  assert.ok(found, 'the file list in duelstar.js');
-  const metadata = JSON.parse(found[1]);
+  const { script, data, found, metadata } = readPackage();
   const parts = [];
   const files = [];
   let at = 0;
@@ -160,11 +172,14 @@ const REFUSED = [
   { what: 'a 52-byte header, which the browser reader does not know',
     changes: { 'images/ship_red.bmp': writePicture(ship, { info: 52 }) },
     line: 'ERROR: GFX::loadbmp(): images/ship_red.bmp: Unsupported BMP header in the browser' },
-  { what: 'a missing sound', changes: { 'sounds/hit.wav': null },
-    line: "ERROR: SFX::loadwav(): Couldn't open sounds/hit.wav" },
+  { what: 'a missing sound', changes: { 'sounds/hit.opus': null },
+    line: "ERROR: SFX::loadwav(): Couldn't open sounds/hit.opus" },
   { what: 'a sound cut short',
-    changes: { 'sounds/explosion.wav': fs.readFileSync(path.join(SOUNDS, 'explosion.wav')).subarray(0, 1044) },
-    line: 'ERROR: SFX::loadwav(): sounds/explosion.wav: WAV sound data cut short' },
+    changes: { 'sounds/explosion.opus': packaged('sounds/explosion.opus').subarray(0, -100) },
+    line: 'ERROR: SFX::loadwav(): sounds/explosion.opus: Ogg page cut short' },
+  { what: 'a WAV in place of the Ogg Opus sound',
+    changes: { 'sounds/victory.opus': fs.readFileSync(path.join(IMAGES, '..', 'sounds', 'victory.wav')) },
+    line: 'ERROR: SFX::loadwav(): sounds/victory.opus: Not an Ogg file' },
 ];
 
 for (const c of REFUSED) {

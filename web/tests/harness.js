@@ -165,6 +165,13 @@ async function open(browser, url,
   return { page, context, console };
 }
 
+// The online test aids as a script run before the page's own: the seed the
+// player's ship flies itself from (script) and the ms every arriving frame
+// is held back (lag). The published page reads them from nowhere else.
+function testAids(aids) {
+  return { content: `window.duelstarTestAids = ${JSON.stringify(aids)};` };
+}
+
 // Polls the page until predicate(arg) holds there; its value. (Playwright's
 // own poller stalls while the test holds the page's clock.) A page going
 // away under a poll, as at Play again, is polled again once the next is in.
@@ -294,6 +301,6 @@ function near(seen, expected, what, slack = SLACK) {
 
 module.exports = {
   BUILD, WIDTH, HEIGHT, STATE_TIMEOUT, POLL_INTERVAL, LOADING_TIME, RED_BRIGHT, BLUE_BRIGHT,
-  RED_DARK, BLUE_DARK, BAR, serve, launch, launchProfile, serveAndLaunch, open, waitUntil, handedOver, waitHandedOver, step, startWithClock, readFrame, waitForExit,
+  RED_DARK, BLUE_DARK, BAR, serve, launch, launchProfile, serveAndLaunch, open, testAids, waitUntil, handedOver, waitHandedOver, step, startWithClock, readFrame, waitForExit,
   rgb565, findBars, findShips, ship, ships, near,
 };

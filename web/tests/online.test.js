@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The online link between two Chromium pages through the room service, run in
 // a network of its own (in-netns.sh): a direct channel, the relay when none
-// can open, a full room, and a page closed while the other waits on it.
+// can open, a full room, a page closed while the other waits on it, and one
+// that comes and goes before the two linked, which leaves the room waiting.
 'use strict';
 
 const fs = require('node:fs');
@@ -19,6 +20,8 @@ const PORT = 8000; // free: the network is the test's own
 const LINK_TIMEOUT = 15000; // ms to link, the relay's wait included
 const LEFT_TIMEOUT = 6000; // ms for a page to hear that the other one went
 const MESSAGES = 20; // each way
+const SHORT_WAIT_PORT = 8001; // a second service, for the room that nobody comes to
+const SHORT_WAIT = 1; // s its rooms wait for a second player
 
 let server;
 let browser;
@@ -49,19 +52,21 @@ after(async () => {
   fs.rmSync(folder, { recursive: true, force: true });
 });
 
-// A page joined to room code; its link's states are kept in window.seen and
-// what the other page sent in window.heard.
-async function joinPage(code, rtc) {
+// A page joined to room code (at the service's url, if given); its link's
+// states are kept in window.seen and what the other page sent in window.heard.
+async function joinPage(code, rtc, url) {
   const context = await browser.newContext();
   const page = await context.newPage();
   await page.goto(`http://127.0.0.1:${PORT}/`);
-  await page.evaluate(([room, config]) => {
+  await page.evaluate(([room, config, service]) => {
     window.seen = [];
     window.heard = [];
-    window.link = window.DuelstarNetlink.join(room, config ? { rtc: config } : {});
+    const options = config ? { rtc: config } : {};
+    if (service) options.url = service;
+    window.link = window.DuelstarNetlink.join(room, options);
     window.link.onchange = (link) => window.seen.push(`${link.state}/${link.path}`);
     window.link.onbytes = (bytes) => window.heard.push(new TextDecoder().decode(bytes));
-  }, [code, rtc]);
+  }, [code, rtc, url]);
   return { page, close: () => context.close() };
 }
 
@@ -116,4 +121,46 @@ test('a third page is told the room is full, and a page closed is heard of withi
   await linkState(red.page, 'left', LEFT_TIMEOUT);
   await third.close();
   await red.close();
+});
+
+test('one who comes and goes before the pages linked leaves the room waiting for the next', async () => {
+  const red = await joinPage('LURE');
+  await linkState(red.page, 'waiting');
+  // The guess can gather no candidate, so no channel opens before it goes and
+  // only the relay's wait (4 s) could link the two: it leaves long before.
+  const guess = await joinPage('LURE', { iceServers: [], iceTransportPolicy: 'relay' });
+  await linkState(red.page, 'connecting');
+  await guess.page.evaluate(() => window.link.close());
+  await guess.close();
+  assert.deepStrictEqual(await linkState(red.page, 'waiting', LEFT_TIMEOUT), { side: 'red', path: null });
+  const friend = await joinPage('LURE');
+  assert.deepStrictEqual(await linkState(friend.page, 'linked'), { side: 'blue', path: 'direct' });
+  await linkState(red.page, 'linked');
+  assert.deepStrictEqual(await red.page.evaluate(() => window.seen.filter((s) => s.startsWith('left'))), []);
+  await exchange(red, friend);
+  await friend.close();
+  await red.close();
+});
+
+test('a page alone in its room past the wait is told the room expired', async () => {
+  // A second service, whose rooms wait a second, for pages from the first's origin.
+  const script = `import sys; sys.path.insert(0, ${JSON.stringify(path.dirname(SERVE))}); ` +
+    `import rooms, serve; rooms.WAIT_LIMIT = ${SHORT_WAIT}; ` +
+    'sys.argv = ["serve.py", sys.argv[1], sys.argv[2]]; serve.main()';
+  const short = spawn('python3', ['-c', script, folder, String(SHORT_WAIT_PORT)], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+    env: { ...process.env, DUELSTAR_ORIGINS: `http://127.0.0.1:${PORT}` },
+  });
+  try {
+    await new Promise((resolve, reject) => {
+      short.stdout.once('data', resolve);
+      short.once('exit', (status) => reject(new Error(`serve.py ended with ${status}`)));
+    });
+    const lone = await joinPage('ALONE', null, `ws://127.0.0.1:${SHORT_WAIT_PORT}/rooms?room=ALONE`);
+    await linkState(lone.page, 'waiting');
+    assert.deepStrictEqual(await linkState(lone.page, 'expired', LEFT_TIMEOUT), { side: 'red', path: null });
+    await lone.close();
+  } finally {
+    short.kill();
+  }
 });
