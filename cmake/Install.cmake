@@ -226,6 +226,21 @@ else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libsdl1.2debian (>= 1.2.15), libsdl-mixer1.2 (>= 1.2.12), libenet7, libstdc++6, libc6")
 endif()
+# Rooms (--room) speak wss:// through glib-networking, and load GStreamer's
+# WebRTC elements and its ICE as plugins: no library link names them, so they
+# are named here (dpkg-shlibdeps adds what the program links). The plugins are
+# only recommended: they pull in some 280 MB of codecs, and without them a room
+# still plays, through the room service's relay, and says so.
+if(DUELSTAR_ROOMS AND ROOMS_FOUND)
+  set(DUELSTAR_ROOMS_RUNTIME "glib-networking")
+  if(CPACK_DEBIAN_PACKAGE_DEPENDS)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libgstreamer1.0-0, libgstreamer-plugins-bad1.0-0, "
+      "libsoup-3.0-0, libjson-glib-1.0-0, ${DUELSTAR_ROOMS_RUNTIME}")
+  else()
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "${DUELSTAR_ROOMS_RUNTIME}")
+  endif()
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-plugins-bad, gstreamer1.0-nice")
+endif()
 # A package made without DUELSTAR_DEBIAN would put a game outside Debian's
 # places for games; cpack refuses it with the way to fix it.
 configure_file("${PROJECT_SOURCE_DIR}/cmake/CPackOptions.cmake.in"

@@ -11,27 +11,45 @@
 # The package manager's chatter goes to a log that is shown only on failure.
 set -euo pipefail
 
-play_packages=(g++ cmake make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libenet-dev)
+play_packages=(g++ cmake make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libenet-dev
+  # Rooms of a site (--room): WebRTC through GStreamer's webrtcbin and its ICE
+  # (libnice), the room service's WebSocket through libsoup 3, its messages
+  # through json-glib, and glib-networking for wss://.
+  libgstreamer-plugins-bad1.0-dev gstreamer1.0-plugins-bad gstreamer1.0-nice libsoup-3.0-dev
+  libjson-glib-dev glib-networking)
 # dpkg-dev: Debian's hardening flags and the package's dependencies; file:
 # CPack's Debian generator reads the program's type with it.
 package_packages=("${play_packages[@]}" dpkg-dev file)
 # The browser build, and the server web.sh starts (static files and rooms).
-web_packages=(cmake make emscripten python3 python3-aiohttp)
+# The room service's figures for Prometheus come from python3-prometheus-client.
+# The page's sounds are made Ogg Opus by opus-tools, its file package packed
+# tighter by advancecomp.
+web_packages=(cmake make emscripten opus-tools advancecomp python3 python3-aiohttp
+  python3-prometheus-client)
 # The browser tests also need node and npm (see below).
 test_packages=(file "${play_packages[@]}" libgtest-dev libbenchmark-dev xvfb xdotool
   x11-utils valgrind libsdl1.2-compat desktop-file-utils appstream man-db imagemagick
-  dpkg-dev lintian xfonts-base xauth emscripten chromium
+  dpkg-dev lintian xfonts-base xauth emscripten opus-tools advancecomp chromium
   # The online tests' bad network is a Python program; the room service runs on
-  # aiohttp; the browsers' link test makes a network of its own with ip.
-  python3 python3-aiohttp iproute2
+  # aiohttp; the browsers' link test makes a network of its own with ip, and
+  # turns its IPv6 off with sysctl.
+  python3 python3-aiohttp python3-prometheus-client iproute2 procps
+  # The hosting tests start a TURN server and a reverse proxy of their own;
+  # the home-router tests make their NATs and losses with iptables.
+  coturn nginx iptables
   # The big-endian run: a cross compiler for s390x, Debian's s390x packages
   # unpacked beside the build, and qemu-user to run what it builds.
   g++-s390x-linux-gnu mmdebstrap qemu-user)
 
 # What the build needs, elsewhere.
-fedora_packages=(gcc-c++ cmake make pkgconf-pkg-config SDL_mixer-devel sdl12-compat-devel enet-devel)
-arch_packages=(gcc cmake make pkgconf sdl_mixer sdl12-compat enet)
-opensuse_packages=(gcc-c++ cmake make pkgconf-pkg-config SDL_mixer-devel sdl12_compat-devel enet-devel)
+fedora_packages=(gcc-c++ cmake make pkgconf-pkg-config gstreamer1-plugins-bad-free-devel
+  libnice-gstreamer1 libsoup3-devel json-glib-devel glib-networking SDL_mixer-devel
+  sdl12-compat-devel enet-devel)
+arch_packages=(gcc cmake make pkgconf gst-plugins-bad libnice libsoup3 json-glib glib-networking
+  sdl_mixer sdl12-compat enet)
+opensuse_packages=(gcc-c++ cmake make pkgconf-pkg-config gstreamer-plugins-bad-devel
+  gstreamer-plugins-libnice libsoup-devel json-glib-devel glib-networking SDL_mixer-devel
+  sdl12_compat-devel enet-devel)
 
 list=no
 if [ "${1:-}" = --list ]; then
@@ -101,5 +119,14 @@ if ! { "${as_root[@]}" apt-get update -qq \
   cat "$log"
   echo "ERROR: apt-get could not install: ${missing[*]} (log: $log)"
   exit 1
+fi
+# The tests start their own TURN server and proxy when they need them: the
+# system services these packages start on installing are stopped and left off.
+if [ -d /run/systemd/system ]; then
+  for service in coturn nginx; do
+    if [[ " ${missing[*]} " == *" $service "* ]]; then
+      "${as_root[@]}" systemctl disable --now "$service" >>"$log" 2>&1 || true
+    fi
+  done
 fi
 rm -f "$log"
