@@ -4,8 +4,10 @@
 #include "Report.h"
 
 #include <SDL.h>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -102,6 +104,7 @@ void StartOnAScreen() {
 }
 
 volatile std::sig_atomic_t exitStatus = 0;
+std::atomic<bool> audioSpared{false};
 
 // A quit the player asked for, a result line or an error line already says
 // how the game ended; only an exit that came without a word (Xlib's, when the
@@ -112,6 +115,21 @@ void EndStuckExit(int /*signal*/) {
         static_cast<void>(written); // nothing more can be done about a lost line
     }
     _exit(exitStatus);
+}
+
+// The exit's last handler. With a thread still inside SDL's audio, neither
+// SDL_Quit nor the libraries' own exit code may run under it: sdl12-compat
+// unloads SDL 2 as the process ends, and that thread would go on in code
+// gone. The rest of SDL is closed, which gives the screen back, and the game
+// ends at once with its status, its lines written.
+void QuitSDL(int status, void* /*unused*/) {
+    if (!audioSpared.load()) {
+        SDL_Quit();
+        return;
+    }
+    SDL_QuitSubSystem(SDL_INIT_EVERYTHING & ~Uint32(SDL_INIT_AUDIO));
+    std::fflush(nullptr);
+    _exit(status);
 }
 
 // Runs at the exit before SDL_Quit, with the exit's status.
@@ -148,6 +166,10 @@ void PrepareStartup() {
     EndOnHangup();
     StartOnAScreen();
 }
+
+void SpareAudioAtExit() { audioSpared = true; }
+
+void QuitSDLAtExit() { on_exit(QuitSDL, nullptr); }
 
 void BoundExit() { on_exit(ArmExitBound, nullptr); }
 

@@ -22,7 +22,17 @@
 //   driver the player names is left for SDL_Init to start or refuse.
 void PrepareStartup();
 
-// Call right after std::atexit(SDL_Quit), so that it runs first at the exit.
+// Call right after SDL_Init: SDL closes at the exit, its last handler.
+void QuitSDLAtExit();
+
+// For the sound's own start, when the exit comes while its thread is still
+// inside SDL's audio and cannot be stopped (a sound server that never
+// answers, a device that blocks, a slow machine's load): SDL_Quit would take
+// the audio apart under that thread and crash the game. The exit then closes
+// the rest of SDL and ends the process with its status, leaving the audio.
+void SpareAudioAtExit();
+
+// Call right after QuitSDLAtExit, so that it runs first at the exit.
 // Bounds how long the exit may take to EXIT_GRACE_SECONDS: past it, or when
 // the exit aborts, the game ends with the exit's own status, and prints
 // "ERROR: main(): The display went away" when that exit came with no line of

@@ -8,12 +8,13 @@
 #include "../game/RegularFile.h"
 #include "../game/Report.h"
 #include "../game/Screen.h"
+#include "../game/Startup.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 namespace {
 constexpr int PATH_SIZE = 256; // bytes, for "sounds/", a name of the list and its suffix
@@ -47,22 +48,50 @@ void CheckFile(const char* path) {
         Refuse(path, SDL_GetError());
     }
 }
-#ifndef __EMSCRIPTEN__
-// How many sound starts have their driver and are opening its device or
-// loading the sounds into it: mostly local work of a moment, unlike a driver's
-// wait on its server (though a device may block too, as the disk driver on a
-// pipe nobody reads).
-std::atomic<int> startsLoading{0};
-// At the exit SDL_Quit must not take the audio apart under such a start, so
-// it is let finish, for no longer than this; a start still waiting on its
-// driver is not waited for.
-constexpr Uint32 LOAD_WAIT_AT_EXIT = 300; // ms
-constexpr Uint32 LOAD_WAIT_STEP = 5;      // ms
+#ifdef __EMSCRIPTEN__
+// The browser's start runs on the game's own thread: nothing to take turns with.
+bool BeginStep() { return true; }
+void EndStep() {}
+#else
+// The sound's start and the exit take turns at SDL. The start goes in steps -
+// the driver, the device, each sound - and begins none once the exit has, so
+// SDL_Quit never takes the audio apart under one: on a slow machine the match
+// may be quit before the sounds are in. A step of a moment is let finish; one
+// still running at the bound is waiting on something outside the game (a
+// sound server that never answers, a device that blocks), and the audio is
+// left to the process's end.
+std::mutex startTurn;
+bool exiting = false;                     // under startTurn
+bool stepRunning = false;                 // under startTurn
+constexpr Uint32 STEP_WAIT_AT_EXIT = 300; // ms
+constexpr Uint32 STEP_WAIT_POLL = 5;      // ms
 
-void LetLoadsFinish() {
+bool BeginStep() {
+    const std::lock_guard<std::mutex> turn(startTurn);
+    stepRunning = !exiting;
+    return stepRunning;
+}
+
+void EndStep() {
+    const std::lock_guard<std::mutex> turn(startTurn);
+    stepRunning = false;
+}
+
+void StopStartAtExit() {
     const Uint32 since = SDL_GetTicks();
-    while (startsLoading.load() > 0 && SDL_GetTicks() - since < LOAD_WAIT_AT_EXIT) {
-        SDL_Delay(LOAD_WAIT_STEP);
+    for (;;) {
+        {
+            const std::lock_guard<std::mutex> turn(startTurn);
+            exiting = true;
+            if (!stepRunning) {
+                return;
+            }
+        }
+        if (SDL_GetTicks() - since >= STEP_WAIT_AT_EXIT) {
+            SpareAudioAtExit();
+            return;
+        }
+        SDL_Delay(STEP_WAIT_POLL);
     }
 }
 #endif
@@ -86,7 +115,7 @@ void SFX::Init() {
     StartDevice(this);
 #else
     // Registered after SDL_Quit, so it runs before it.
-    static const bool waitsAtExit = std::atexit(LetLoadsFinish) == 0;
+    static const bool waitsAtExit = std::atexit(StopStartAtExit) == 0;
     static_cast<void>(waitsAtExit);
     // Without a thread the game plays on silently.
     start = SDL_CreateThread(StartDevice, this);
@@ -102,23 +131,32 @@ void SFX::AwaitDevice() {
 
 int SFX::StartDevice(void* sfx) {
     SFX& self = *static_cast<SFX*>(sfx);
-    if (!StartAudio()) {
+    if (!BeginStep()) {
         return 0;
     }
-#ifndef __EMSCRIPTEN__
-    startsLoading += 1;
-#endif
-    if (Mix_OpenAudio(OUTPUT_RATE, AUDIO_S16SYS, OUTPUT_CHANNELS, OUTPUT_BUFFER_FRAMES) == 0) {
-        Mix_AllocateChannels(MIXER_CHANNELS);
-        for (const SoundFile& file : SOUND_FILES) {
-            self.loadwav(file.sound);
-        }
-        // Every chunk is in place before Play sees the device open.
-        self.open = true;
+    const bool started = StartAudio();
+    EndStep();
+    if (!started || !BeginStep()) {
+        return 0;
     }
-#ifndef __EMSCRIPTEN__
-    startsLoading -= 1;
-#endif
+    const bool opened =
+        Mix_OpenAudio(OUTPUT_RATE, AUDIO_S16SYS, OUTPUT_CHANNELS, OUTPUT_BUFFER_FRAMES) == 0;
+    if (opened) {
+        Mix_AllocateChannels(MIXER_CHANNELS);
+    }
+    EndStep();
+    if (!opened) {
+        return 0;
+    }
+    for (const SoundFile& file : SOUND_FILES) {
+        if (!BeginStep()) {
+            return 0;
+        }
+        self.loadwav(file.sound);
+        EndStep();
+    }
+    // Every chunk is in place before Play sees the device open.
+    self.open = true;
     return 0;
 }
 

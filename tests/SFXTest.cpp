@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -236,6 +237,63 @@ TEST(Mixer, TheDeviceIsTheOneAskedFor) {
                     Mix_AllocateChannels(-1));
     });
     EXPECT_EQ(r.out, "44100 1 2 " + std::to_string(MIXER_CHANNELS) + "\n");
+}
+
+// ---- The exit while the sound starts ----
+
+// The player may quit while the sound's own thread still starts the device or
+// loads the sounds: on a slow machine that is well into the match. The exit
+// must neither crash under that thread nor wait for a device that blocks.
+enum class Device {
+    AtOnce, // the disk driver writing to nowhere: the start is a moment's work
+    Blocked // writing into a pipe nobody reads: its open never returns
+};
+
+struct ExitCase {
+    const char* name;
+    Device device;
+    int runs; // exits at once after Init, each in a fresh process
+};
+
+const ExitCase EXIT_CASES[] = {
+    {"a start of a moment", Device::AtOnce, 40},
+    {"a device that blocks", Device::Blocked, 3},
+};
+
+constexpr int EXIT_LIMIT = 10000; // ms: the exit's own bound is well under this
+
+TEST(SoundStartAtExit, TheExitNeverTakesTheAudioApartUnderTheStartNorWaitsForABlockedDevice) {
+    const fs::path scratch =
+        fs::temp_directory_path() / ("duelstar-sfx-exit-" + std::to_string(getpid()));
+    fs::create_directories(scratch);
+    const std::string pipe = (scratch / "device").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0) << pipe;
+    for (const ExitCase& c : EXIT_CASES) {
+        for (int run = 0; run < c.runs; ++run) {
+            bool inTime = false;
+            const ChildResult r = RunInChild(
+                [&c, &pipe] {
+                    ApplyEnvironment(
+                        {"SDL_AUDIODRIVER=disk",
+                         "SDL_DISKAUDIOFILE=" + (c.device == Device::AtOnce ? "/dev/null" : pipe)});
+                    QuitSDLAtExit();
+                    SFX sfx;
+                    sfx.Init();
+                    if (c.device != Device::AtOnce) {
+                        // Past the driver: the exit then mostly finds the start opening the device.
+                        while (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
+                            SDL_Delay(1);
+                        }
+                    }
+                    std::exit(0); // as the game's quit does, with the start under way
+                },
+                ChildOutput::File, [&inTime](int pid) { inTime = EndsWithin(pid, EXIT_LIMIT); });
+            EXPECT_TRUE(inTime && r.exited && r.status == 0 && r.out.empty())
+                << c.name << ", run " << run << ": " << (inTime ? "" : "hung, ")
+                << (r.exited ? "status " : "killed by signal ") << r.status << ", out: " << r.out;
+        }
+    }
+    fs::remove_all(scratch);
 }
 
 // ---- The sound files ----

@@ -84,6 +84,7 @@ struct GameRun {
     std::string expectedOut;              // empty: the game must play and quit
     std::vector<std::string> environment; // NAME=value for this run alone
     std::string preload;                  // a library preloaded beside the flip watcher
+    bool quitsItself = false;             // no quit sent once frames show
     // Filled in by RunAll.
     pid_t pid = -1;
     int signalFd = -1;
@@ -235,7 +236,9 @@ void RunAll(std::vector<GameRun>& runs, int parallel, int limitSeconds, const st
                     run.shown = true;
                 } else {
                     run.playing = true;
-                    kill(run.pid, SIGTERM);
+                    if (!run.quitsItself) {
+                        kill(run.pid, SIGTERM);
+                    }
                 }
             } else if (now >= run.deadline) {
                 run.hung = true;
@@ -596,6 +599,34 @@ TEST_F(BadPictures, AGameFileSwappedForANamedPipeAsItIsOpenedIsRefused) {
                     run.out == run.expectedOut && run.err.empty())
             << run.name << ": expected " << (quiet ? "a quiet match\n" : run.expectedOut)
             << HowItEnded(run);
+    }
+}
+
+// The player quits while the sound's own thread is still loading a sound, as
+// on a slow machine: the load is held until SDL_Quit has run, then let go.
+// SDL_Quit must not take the audio apart under that thread, nor may the
+// libraries' own exit code run under it (sdl12-compat unloads SDL 2 as the
+// process ends): the game ends quietly with status 0 however long the load.
+TEST_F(BadPictures, AQuitWhileASoundIsStillLoadingEndsQuietly) {
+    std::vector<GameRun> runs;
+    for (const SoundFile& sound : SOUND_FILES) {
+        GameRun run;
+        const std::string path = std::string("sounds/") + sound.name + SOUND_SUFFIX;
+        run.name = path + " held";
+        run.folder = Folder(std::to_string(runs.size()) + "-held", nullptr);
+        OwnSounds(run.folder);
+        run.command = {gameBinary};
+        // Open 1 is the check before the match; open 2 the mixer's load.
+        run.environment = {"HOLD_PATH=" + path, "HOLD_AT=2", "SDL_AUDIODRIVER=dummy"};
+        run.preload = HOLD_ON_OPEN_LIBRARY; // set by the build
+        run.quitsItself = true;
+        runs.push_back(run);
+    }
+    RunAll(runs, PARALLEL_RUNS, NOT_A_FILE_LIMIT, WatcherPath(), scratch);
+    for (const GameRun& run : runs) {
+        const bool exited = !run.hung && WIFEXITED(run.wstatus);
+        EXPECT_TRUE(exited && WEXITSTATUS(run.wstatus) == 0 && run.out.empty() && run.err.empty())
+            << run.name << ": expected a quiet end; " << HowItEnded(run);
     }
 }
 
