@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         Report().Error("main()", SDL_GetError());
     }
-    QuitSDLAtExit();
+    std::atexit(SDL_Quit);
     BoundExit();
     IgnoreUnreadEvents();
     pads.Open();

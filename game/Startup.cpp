@@ -117,22 +117,11 @@ void EndStuckExit(int /*signal*/) {
     _exit(exitStatus);
 }
 
-// The exit's last handler. With a thread still inside SDL's audio, neither
-// SDL_Quit nor the libraries' own exit code may run under it: sdl12-compat
-// unloads SDL 2 as the process ends, and that thread would go on in code
-// gone. The rest of SDL is closed, which gives the screen back, and the game
-// ends at once with its status, its lines written.
-void QuitSDL(int status, void* /*unused*/) {
-    if (!audioSpared.load()) {
-        SDL_Quit();
-        return;
-    }
-    SDL_QuitSubSystem(SDL_INIT_EVERYTHING & ~Uint32(SDL_INIT_AUDIO));
-    std::fflush(nullptr);
-    _exit(status);
-}
-
-// Runs at the exit before SDL_Quit, with the exit's status.
+// Runs at the exit before SDL_Quit, with the exit's status. With a thread
+// still inside SDL's audio, neither SDL_Quit nor the libraries' own exit code
+// may run under it: sdl12-compat unloads SDL 2 as the process ends, and that
+// thread would go on in code gone. The rest of SDL is closed, which gives the
+// screen back, and the game ends there with its status, its lines written.
 void ArmExitBound(int status, void* /*unused*/) {
     exitStatus = status;
     struct sigaction stuck {};
@@ -146,6 +135,11 @@ void ArmExitBound(int status, void* /*unused*/) {
     sigaddset(&alarm, SIGALRM);
     pthread_sigmask(SIG_UNBLOCK, &alarm, nullptr);
     ::alarm(EXIT_GRACE_SECONDS);
+    if (audioSpared.load()) {
+        SDL_QuitSubSystem(SDL_INIT_EVERYTHING & ~Uint32(SDL_INIT_AUDIO));
+        std::fflush(nullptr);
+        _exit(status);
+    }
 }
 
 // The only events PollInput reads: keys, quit requests and the gamepads'
@@ -168,8 +162,6 @@ void PrepareStartup() {
 }
 
 void SpareAudioAtExit() { audioSpared = true; }
-
-void QuitSDLAtExit() { on_exit(QuitSDL, nullptr); }
 
 void BoundExit() { on_exit(ArmExitBound, nullptr); }
 

@@ -22,17 +22,7 @@
 //   driver the player names is left for SDL_Init to start or refuse.
 void PrepareStartup();
 
-// Call right after SDL_Init: SDL closes at the exit, its last handler.
-void QuitSDLAtExit();
-
-// For the sound's own start, when the exit comes while its thread is still
-// inside SDL's audio and cannot be stopped (a sound server that never
-// answers, a device that blocks, a slow machine's load): SDL_Quit would take
-// the audio apart under that thread and crash the game. The exit then closes
-// the rest of SDL and ends the process with its status, leaving the audio.
-void SpareAudioAtExit();
-
-// Call right after QuitSDLAtExit, so that it runs first at the exit.
+// Call right after std::atexit(SDL_Quit), so that it runs first at the exit.
 // Bounds how long the exit may take to EXIT_GRACE_SECONDS: past it, or when
 // the exit aborts, the game ends with the exit's own status, and prints
 // "ERROR: main(): The display went away" when that exit came with no line of
@@ -41,6 +31,14 @@ void SpareAudioAtExit();
 // sdl12-compat SDL_Quit then spins for good in SDL 2's X11 code, or aborts; a
 // sound start that never finishes must not hold the exit either.
 void BoundExit();
+
+// For the sound's own start, when the exit comes while its thread is still
+// inside SDL's audio and cannot be stopped (a sound server that never
+// answers, a device that blocks, a slow machine's load): SDL_Quit would take
+// the audio apart under that thread and crash the game. The exit bounded by
+// BoundExit then closes the rest of SDL and ends the process with its status
+// before SDL_Quit, leaving the audio to the process's end.
+void SpareAudioAtExit();
 
 // Call right after SDL_Init, before the window shows. Switches off in SDL
 // every kind of event that PollInput does not read (mouse, window focus and

@@ -276,7 +276,8 @@ TEST(SoundStartAtExit, TheExitNeverTakesTheAudioApartUnderTheStartNorWaitsForABl
                     ApplyEnvironment(
                         {"SDL_AUDIODRIVER=disk",
                          "SDL_DISKAUDIOFILE=" + (c.device == Device::AtOnce ? "/dev/null" : pipe)});
-                    QuitSDLAtExit();
+                    std::atexit(SDL_Quit);
+                    BoundExit();
                     SFX sfx;
                     sfx.Init();
                     if (c.device != Device::AtOnce) {

@@ -4,9 +4,6 @@
 // SDL_Init starts the canvas; the exit needs no bound.
 #include "game/Startup.h"
 
-#include <SDL.h>
-#include <cstdlib>
-
 void PrepareStartup() {}
 
 // The page's event queue grows as needed, so events the game never reads
@@ -15,9 +12,3 @@ void IgnoreUnreadEvents() {}
 
 // No display or sound server can hold up a page's exit: the browser ends it.
 void BoundExit() {}
-
-// The page's SDL ends as the page does; its sound starts on the game's own
-// thread, so no start is ever under way at the exit.
-void QuitSDLAtExit() { std::atexit(SDL_Quit); }
-
-void SpareAudioAtExit() {}
